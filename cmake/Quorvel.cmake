@@ -1,5 +1,6 @@
 # quorvel_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not its ui/ folder),
-# and, when the GUI is built, NAME_ui of every .cpp in DIR/ui linking NAME and Qt Widgets.
+# and, when the GUI is built, NAME_ui of every .cpp in DIR/ui linking NAME, Qt Widgets and the
+# window libraries of the folders below.
 function(quorvel_library NAME DIR)
   file(GLOB _src CONFIGURE_DEPENDS ${DIR}/*.cpp)
   if(_src)
@@ -14,14 +15,11 @@ function(quorvel_library NAME DIR)
   if(QUORVEL_GUI)
     file(GLOB _ui CONFIGURE_DEPENDS ${DIR}/ui/*.cpp ${DIR}/ui/*.h)
     if(_ui)
-      set(_uideps)
-      foreach(_d IN LISTS ARGN)
-        if(TARGET ${_d}_ui)
-          list(APPEND _uideps ${_d}_ui)
-        endif()
-      endforeach()
+      # A window library may use the windows of every folder below it, made before it.
+      get_property(_uideps GLOBAL PROPERTY QUORVEL_UI_TARGETS)
       add_library(${NAME}_ui STATIC ${_ui})
       target_link_libraries(${NAME}_ui PUBLIC ${NAME} ${_uideps} Qt6::Widgets)
+      set_property(GLOBAL APPEND PROPERTY QUORVEL_UI_TARGETS ${NAME}_ui)
     endif()
   endif()
 endfunction()
