@@ -1,0 +1,139 @@
+#pragma once
+// The song object: one loaded audio file held in memory, its onsets in four bands, the tempo
+// estimated from them, and the bar grid laid over them. The main window owns the single
+// instance and replaces it for every file it opens.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+using THugeSmallIntBuf = int16_t[];
+using PHugeSmallIntBuf = int16_t*;
+using THugeFloatBuf = float[];
+using PHugeFloatBuf = float*;
+
+// Band codes of a cue.
+constexpr int16_t CUE_BAND_FULLRANGE = 0;
+constexpr int16_t CUE_BAND_BASS = 1;
+constexpr int16_t CUE_BAND_MID = 2;
+constexpr int16_t CUE_BAND_HI = 3;
+constexpr int16_t CUE_BAND_WAVSTART = 4;
+
+// One onset.
+struct TCue {
+  int32_t SampIdx;             // frame of the onset
+  double QuarterNoteOnTime;    // kept for the record layout; nothing uses it
+  int32_t SampDur;             // frames to the next cue (the last cue: to the end of the audio)
+  int16_t PeakAmp;             // envelope value at the onset, 0..32767
+  int16_t Band;                // CUE_BAND_*
+  double Tempo;                // quarter notes per minute estimated here
+  double TempoQNDurInSamps;    // quarter-note length in frames estimated here
+};
+using PCueAr = TCue*;
+
+// Candidate indices of FindBestBarDur, in tie-break order.
+constexpr int FBBD_LO_IDX = 0;
+constexpr int FBBD_LO_INTERP_IDX = 1;
+constexpr int FBBD_MID_IDX = 2;
+constexpr int FBBD_HI_INTERP_IDX = 3;
+constexpr int FBBD_HI_IDX = 4;
+constexpr int FBBD_NUM_CANDIDATES = 5;
+
+// Song-wide tempo values, in quarter notes per minute.
+extern double MedianTempo;
+extern double AverageTempo;
+extern double AvgTempo_TempoTrackRangeMul;
+// Puts the song-wide tempo values back to their program-start values.
+void ClearTempoGlobals();
+
+class TBeatMapStretch {
+ public:
+  TBeatMapStretch();
+  ~TBeatMapStretch();
+  TBeatMapStretch(const TBeatMapStretch&) = delete;
+  TBeatMapStretch& operator=(const TBeatMapStretch&) = delete;
+
+  // ---- Audio file reading (BeatMapStretchRead.cpp)
+  // Reads the whole file and finds its broadband onsets. False leaves no audio in the object.
+  bool ReadAndParseInWavFile(const std::string& TheFileName);
+
+  // ---- Onset detection (BeatMapStretchOnsets.cpp)
+  void CalcPCueAry();
+  bool CalcAuxCueAry(int16_t Band, int32_t LookAheadMs);
+  void MakeMultiBandCueList();
+  void MergeAllBands();
+  void PruneCues();
+  // The detector: turns the 16-bit mono work buffer (consumed) into a cue list that replaces
+  // ThePCueAry / NumCues.
+  bool CalcBeatMap(int16_t* PEnvInt, int32_t NumSampFrames, int32_t LookAheadMs,
+                   bool OutputIsEarlyByLookAheadMs, int16_t Band, PCueAr& ThePCueAry,
+                   int32_t& NumCues, const std::string& ProgressStr);
+  bool FindNearestCue(int32_t InSampPos, int32_t WindSizeInSamps, int32_t& OutCueIdx,
+                      int32_t& OutCueSampPos) const;
+
+  // ---- Tempo estimation (BeatMapStretchTempo.cpp)
+  double GuessTempo(int32_t BeatNum, int32_t MinTempo, int32_t MaxTempo,
+                    double& QuarterNotePeriodInSamps);
+  double CalcMedianTempo(int32_t MinTempo, int32_t MaxTempo);
+  double CalcTempoMap_CueTempos(int32_t MinTempo, int32_t MaxTempo);
+
+  // ---- Bar one and bar length (BeatMapStretchBarFit.cpp)
+  int32_t GuessTheBarOneSample() const;
+  void FindBestBarDur(int32_t NumEighths, int32_t InvBeatSize, int32_t BarStartSamp,
+                      int32_t& BarDurSamps) const;
+  double ScoreASampSpacing(int32_t StartScanCueIdx, int32_t SampInc, int32_t Iterations,
+                           int32_t MatchBand) const;
+
+  // Bar table, barline editing and full layout
+
+  // End of bar table, barline editing and full layout
+
+  // ---- File facts
+  std::string InWavFileName;
+  bool InWavFileIsOpen = false;
+  bool InWavFileSuccessfullyParsed = false;
+  int64_t InWavFileDataSize = 0;     // bytes of the interleaved 16-bit data
+  uint32_t NChannels = 0;
+  bool IsStereo = false;
+  int32_t SampRate = 44100;
+  uint32_t SampSizeBytes = 0;
+  uint32_t SampFrameSizeBytes = 0;
+  double SampsPerMinute = 0.0;       // written by the tempo routines
+  double SampsPerMs = 0.0;
+
+  // ---- Audio, owned
+  uint32_t AudioAryNumSampFrames = 0;
+  uint32_t AudioAryNumBytes = 0;     // bytes of one 16-bit channel buffer
+  PHugeSmallIntBuf PAudioAryLeft = nullptr;
+  PHugeSmallIntBuf PAudioAryRight = nullptr;  // stereo files only
+  PHugeFloatBuf PAudioAryMonoFloat = nullptr; // mono mix scaled to -1..1
+
+  // ---- Onsets, owned
+  PCueAr PCueAry = nullptr;
+  int32_t InWavFileNumCues = 0;
+  bool InWavFileCueSuccessfullyParsed = false;
+  PCueAr PLoCueAry = nullptr;
+  int32_t LoNumCues = 0;
+  PCueAr PMidCueAry = nullptr;
+  int32_t MidNumCues = 0;
+  PCueAr PHiCueAry = nullptr;
+  int32_t HiNumCues = 0;
+  int32_t MinCueDurInSamples = 0;
+  bool CueDetectSensIs3dB = false;
+
+  // ---- Tempo settings
+  double TempoBarQuantTolerance = 0.0;  // in quarter notes
+
+  // ---- State: the background thread and the views leave the song alone until this is set.
+  std::atomic<bool> ReadyToGo{false};
+
+  // ---- Playback: crossfade length of a jump, set from the file's rate when it is read.
+  int32_t MaxXFadeNumSamples = 0;
+  double MaxXFadeInc = 0.0;
+
+ private:
+  void FreeAudioBuffers();
+  void FreeBandCueLists();
+  // The 16-bit mono copy of the song that every detector run consumes; nullptr when it
+  // cannot be allocated. The caller frees it with std::free.
+  int16_t* MakeMonoWorkCopy() const;
+};
