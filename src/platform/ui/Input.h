@@ -1,0 +1,18 @@
+#pragma once
+// Keyboard state, double-click time and the screen cursor, as the window code asks for them.
+#include <QPoint>
+
+namespace Platform {
+
+// Held right now (read from the window system, not from the last event).
+bool ShiftIsDown();
+bool CtrlIsDown();
+
+// The system's double-click interval in milliseconds.
+int DoubleClickTimeMs();
+
+// Global screen position of the mouse pointer, and moving it there.
+QPoint GetCursorPos();
+void SetCursorPos(const QPoint& ScreenPos);
+
+}  // namespace Platform
