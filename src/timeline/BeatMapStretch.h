@@ -84,7 +84,52 @@ class TBeatMapStretch {
                            int32_t MatchBand) const;
 
   // Bar table, barline editing and full layout
+  // (BarTable.cpp, BarlineEdit.cpp, BarLayout.cpp; they edit the globals of timeline/BarTable.h)
 
+  // Clears parts of all 2001 records; locked chords keep their text and value.
+  void BarInfoClearAll(bool ClearGBLs, bool ClearChords, bool ClearAnalysisFrames,
+                       bool ClearEverythingElse);
+  // Drops the analysis and the unlocked chords of one bar, backing up the chord texts first.
+  void BarInfoClearOne(int32_t BarIdx);
+  int32_t BarInfoCountGBLs() const;
+  void UpdateBar1IdxAndBar1Samp(int32_t NewBar1Idx);
+  // The bar in use containing a frame: 0 before bar 1, the last bar at or after its start.
+  int32_t BarInfoFindBarIdxOfSamp(int32_t TargetSamp) const;
+  // Numbers the bars relative to NewBar1Idx, which becomes bar one; an index outside the bars
+  // in use changes nothing.
+  void BarInfoRenumberBars(int32_t NewBar1Idx);
+  // New meter for bars StartBar..EndBar (clamped to the bars in use), keeping starts and lengths.
+  void SetBarRangeTimeSig(int32_t TSNum, int32_t TSDen, int32_t StartBar, int32_t EndBar);
+  // Loudness of every eighth, SongRMS, MaxRMS and InvMaxRMS.
+  void CalcBarInfoRMS();
+  // AverageTempo from the inner bars' tempos when that mean is plausible; returns AverageTempo.
+  double CalcAvgTempoFromEditedBarlines();
+  // Drops up to 8 too-fast bars at the end; True when any was dropped.
+  bool PruneBadBarlinesFromTheEnd();
+  // Average eighth length, in frames, of the run of agreeing bars from one end of the range.
+  double CalcAvgEighthSpanOfABarRange(int32_t StartBar, int32_t EndBar, bool ForwardDirection) const;
+
+  // Moves the barline that starts bar MovBarlineIdx to a frame and re-lays the bars after it
+  // up to the next user-set barline or the end of the song.
+  void BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarlineSamp);
+  // Splits bar InsBarlineIdx at a frame inside it.
+  void BarInfoInsertBarline(int32_t InsBarlineIdx, int32_t InsBarlineSamp);
+  // Removes the barline that starts bar DelBarlineIdx; the bar joins the one before it.
+  void BarInfoDeleteBarline(int32_t DelBarlineIdx);
+
+  // Lays a fresh grid over the whole song from bar one at Bar1Samp; Bar1CueAryIdx receives the
+  // onset nearest bar one.
+  void BarInfoCalcFull_New(int32_t Bar1Samp, int32_t& Bar1CueAryIdx, int32_t TSNumerator,
+                           int32_t TSDenominator);
+
+ private:
+  void RenumberRelativeToBar1(int32_t Bar1Idx);
+  // Bar length in frames at a tempo for the given meter, at least 1.
+  int32_t BarLenAtTempo(double Tempo, int32_t TSNumerator, int32_t TSDenominator) const;
+  // The tempo a fresh layout starts from at onset CueIdx.
+  double LayoutStartTempo(int32_t CueIdx) const;
+
+ public:
   // End of bar table, barline editing and full layout
 
   // ---- File facts
