@@ -1,0 +1,49 @@
+#include "platform/ui/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace Platform {
+namespace {
+
+// A question that only its buttons answer.
+class TYesNoBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* E) override {
+    if (E->key() == Qt::Key_Escape) {
+      E->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(E);
+  }
+  void closeEvent(QCloseEvent* E) override { E->ignore(); }
+};
+
+}  // namespace
+
+void TQtMessageBoxes::ShowOk(const std::string& Text, const std::string& Caption) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
+                  QMessageBox::Ok, QApplication::activeWindow());
+  box.exec();
+}
+
+bool TQtMessageBoxes::AskYesNo(const std::string& Text, const std::string& Caption) {
+  TYesNoBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
+                QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TQtMessageBoxes::Beep() { QApplication::beep(); }
+
+void InstallQtMessageBoxes() {
+  static TQtMessageBoxes Boxes;
+  SetMessageBoxes(&Boxes);
+}
+
+}  // namespace Platform
