@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-using THugeSmallIntBuf = int16_t[];
-using PHugeSmallIntBuf = int16_t*;
-using THugeFloatBuf = float[];
-using PHugeFloatBuf = float*;
+#include "common/SampleConversion.h"
+
+struct sf_private_tag;
+struct SF_INFO;
 
 // Band codes of a cue.
 constexpr int16_t CUE_BAND_FULLRANGE = 0;
@@ -176,6 +176,8 @@ class TBeatMapStretch {
   double MaxXFadeInc = 0.0;
 
  private:
+  // The part of the read between opening and closing the file; false on any refusal.
+  bool ReadOpenAudioFile(sf_private_tag* File, const SF_INFO& Info);
   void FreeAudioBuffers();
   void FreeBandCueLists();
   // The 16-bit mono copy of the song that every detector run consumes; nullptr when it
