@@ -35,8 +35,8 @@ uint8_t StripPushes(std::string& S);
 // The rest mark: keeps what stands before the first "."; the rest code (0 without a dot).
 uint8_t StripRests(std::string& S);
 // Replaces a degree name at the start, and one right after the first "/", by the note it means
-// in the song key.
+// in the song key. A text that reads Faug before any "/" keeps its start: F augmented, not Fa.
 void StripRomansNashvilleAndSolfeggio(std::string& S);
-// Replaces the NameLen characters at Pos (0-based) by the name of Degree semitones above the
-// song key's tonic, keeping at most 16 of the characters that followed.
+// Replaces the NameLen characters at Pos (0-based) by the name of Degree (0..11) semitones above
+// the song key's tonic, keeping at most 16 of the characters that followed.
 void ChangeNoteName(std::string& S, size_t Pos, size_t NameLen, int Degree);
