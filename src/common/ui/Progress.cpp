@@ -1,0 +1,109 @@
+#include "common/ui/Progress.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "common/Language.h"
+#include "common/ui/LanguageFont.h"
+
+int32_t ProgressAmt = 0;
+
+namespace {
+
+// The window system's bar keeps its position inside its range; Qt's would ignore such a value.
+void SetBarPos(QProgressBar* Bar, int32_t Pos) { Bar->setValue(qBound(Bar->minimum(), Pos, Bar->maximum())); }
+
+}  // namespace
+
+TProgressForm::TProgressForm(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+  setObjectName("ProgressForm");
+  setWindowTitle("Progress");
+  setModal(false);
+  QFont font("MS Sans Serif");
+  font.setPixelSize(13);
+  setFont(font);
+  setFixedSize(395, 172);
+
+  ProgressFileLabel = new QLabel(this);
+  ProgressFileLabel->setObjectName("ProgressFileLabel");
+  ProgressFileLabel->setGeometry(8, 8, 377, 73);
+  ProgressFileLabel->setWordWrap(true);
+  ProgressFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A font of its own, which the window's font rule leaves alone.
+  QFont labelFont("MS Sans Serif");
+  labelFont.setPixelSize(11);
+  ProgressFileLabel->setFont(labelFont);
+
+  AbortButton = new QPushButton("Cancel", this);
+  AbortButton->setObjectName("AbortButton");
+  AbortButton->setGeometry(152, 136, 89, 21);
+  AbortButton->setAutoDefault(false);
+  AbortButton->hide();
+  connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setGeometry(8, 99, 377, 20);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().center() - rect().center());
+
+  FormCreate();
+  SetProgressForm(this);
+}
+
+TProgressForm::~TProgressForm() {
+  if (&ProgressForm() == static_cast<IProgress*>(this)) SetProgressForm(nullptr);
+}
+
+void TProgressForm::FormCreate() {
+  ApplyLanguageFont(this);
+  setWindowTitle(QString::fromStdString(PS(15070)));
+  AbortButton->setText(QString::fromStdString(PS(15057)));
+}
+
+void TProgressForm::OpenProgress(const std::string& ProgrssStr, int32_t Max, bool CancelIsVisible) {
+  AbortButton->setVisible(CancelIsVisible);
+  show();
+  raise();
+  activateWindow();
+  WantToAbort = false;
+  ProgressBar1->setMaximum(Max > 0 ? Max : 100);
+  ProgressBar1->setValue(0);
+  ProgressAmt = 0;
+  ProgressFileLabel->setText(QString::fromStdString(ProgrssStr));
+  repaint();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+void TProgressForm::UpdateProgress(bool DoProcessMessages, int32_t Amount) {
+  if (Amount <= 0)
+    ++ProgressAmt;
+  else
+    ProgressAmt = Amount;
+  SetBarPos(ProgressBar1, ProgressAmt);
+  if (DoProcessMessages) QCoreApplication::processEvents();
+}
+
+void TProgressForm::CloseProgress() { hide(); }
+
+void TProgressForm::AbortButtonClick() { WantToAbort = true; }
+
+void TProgressForm::keyPressEvent(QKeyEvent* E) {
+  // Esc must not hide the window in the middle of the work it reports on.
+  if (E->key() == Qt::Key_Escape) {
+    E->accept();
+    return;
+  }
+  QDialog::keyPressEvent(E);
+}
