@@ -1,0 +1,68 @@
+#pragma once
+// A small label showing an integer that the user changes with the mouse: dragging up or down with
+// the left button changes it by one per pixel (the pointer is held at the label's right edge
+// meanwhile), and a right click opens a box in which the value can be typed.
+#include <QLabel>
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Platform {
+class TCursorGuard;
+}
+
+class TTextSlider : public QLabel {
+ public:
+  // Range 0..127, value 100, 33 x 14 pixels.
+  explicit TTextSlider(QWidget* AOwner = nullptr);
+  ~TTextSlider() override;
+
+  // Only changes made by the user fire it, after the caption shows the new value.
+  std::function<void(TTextSlider* Sender)> OnValueChanged;
+
+  // Values set from code are clamped into the range and fire nothing.
+  void SetVal(int32_t X);
+  int32_t GetVal() const { return ValVal; }
+  // A bound that meets the other pushes it one further.
+  void SetMin(int32_t X);
+  int32_t GetMin() const { return MinVal; }
+  void SetMax(int32_t X);
+  int32_t GetMax() const { return MaxVal; }
+
+  // Resizing ends a drag in progress.
+  void SetTheWidth(int Value);
+  void SetTheHeight(int Value);
+
+  bool IsTracking() const { return TrackingTextSlider; }
+  // The screen point the pointer is held at during a drag: the right edge at half height.
+  QPoint DragAnchor() const;
+  // Where the press that started the last drag was, in screen coordinates.
+  QPoint SaveClickPoint;
+
+ protected:
+  virtual void ValueChanged();
+  void mousePressEvent(QMouseEvent* E) override;
+  void mouseMoveEvent(QMouseEvent* E) override;
+  void mouseReleaseEvent(QMouseEvent* E) override;
+  void leaveEvent(QEvent* E) override;
+
+ private:
+  void InitTheVars();
+  void DrawThumbPos();
+  void ApplyDragStep();
+  void EndDragDisplay();
+  void SwapColours();
+
+  int32_t MinVal = 0;
+  int32_t MaxVal = 127;
+  int32_t ValVal = 0;
+  bool IgnoreTextSlider = false;
+  bool UpdatingTextSlider = false;
+  bool TrackingTextSlider = false;
+  bool InMouseMove = false;
+  bool IndicatorIsTransparent = false;
+  // The up-arrow cursor of a drag; while it exists the value shows inverted.
+  std::unique_ptr<Platform::TCursorGuard> Save_Cursor;
+  int32_t MouseYDistance = 0;
+};
