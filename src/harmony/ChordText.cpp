@@ -1,6 +1,5 @@
 #include "harmony/ChordText.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
