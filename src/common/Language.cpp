@@ -38,17 +38,25 @@ struct TNamedSlot {
 };
 
 constexpr TNamedSlot NamedSlots[] = {
-    {1, "Arabic"},    {3, "Chinese Traditional"},
-    {4, "Danish"},    {5, "English"},
-    {6, "French"},    {7, "German"},
-    {8, "Finnish"},   {9, "Italian"},
-    {10, "Japanese"}, {11, "Korean"},
+    {1, "Arabic"},
+    {3, "Chinese Traditional"},
+    {4, "Danish"},
+    {5, "English"},
+    {6, "French"},
+    {7, "German"},
+    {8, "Finnish"},
+    {9, "Italian"},
+    {10, "Japanese"},
+    {11, "Korean"},
     {12, "Chinese Simplified"},
     {15, "Norwegian"},
     {16, "Portugu\xEAs"},  // the Western code page's byte for the small e with circumflex
-    {17, "Hindi"},    {18, "Russian"},
-    {19, "Spanish"},  {20, "Polish"},
-    {21, "Dutch"},    {22, "Vietnamese"},
+    {17, "Hindi"},
+    {18, "Russian"},
+    {19, "Spanish"},
+    {20, "Polish"},
+    {21, "Dutch"},
+    {22, "Vietnamese"},
     {23, "Swedish"},
 };
 
@@ -140,7 +148,6 @@ std::string LoadText(uint16_t ID, char* Buf) {
       ansi.resize(std::strlen(ansi.c_str()));
       if (!ansi.empty()) {
         std::string utf8 = Platform::AnsiToUtf8(ansi);
-        utf8.resize(std::strlen(utf8.c_str()));
         // UTF-8 can be longer than the code-page text; never overrun the buffer, never split a character.
         const std::string_view fit = Platform::Utf8Prefix(utf8, LanguageBufSize - 1);
         std::memcpy(Buf, fit.data(), fit.size());
