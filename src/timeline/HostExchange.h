@@ -1,0 +1,86 @@
+#pragma once
+// The two files the host music application and this program talk through, "QVLPT.bin" and
+// "QVLSPT.bin" in the program's folder. Each is the packed little-endian image of one record;
+// the layout is the host's contract, so the records are encoded field by field at fixed offsets
+// and never depend on how the compiler lays out the structs below.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "timeline/BarInfo.h"
+
+constexpr size_t QVLExchangeFmtSize = 777228;    // "QVLPT.bin"
+constexpr size_t QVLExchangeFmtV1Size = 769220;  // the first version, without the flags and tuning
+constexpr size_t QVLBarSize = 384;
+constexpr size_t QVLExchangeFmtSSize = 10016;    // "QVLSPT.bin"
+constexpr size_t OVUseOnlySize = 2000;
+constexpr int32_t QVLExchangeNumBars = BarInfoAryLen;
+
+extern const char* const QVLExchangeFileName;
+extern const char* const QVLExchangeSFileName;
+
+struct TQVLBar {
+  int32_t BarNum;
+  int32_t TSNumerator;
+  int32_t TSDenominator;
+  int32_t NumEighths;
+  double Tempo;
+  double MsDuration;
+  uint32_t IsGBL;
+  TChord TChords[MaxEighthsPerBar];
+  double RMS[MaxEighthsPerBar];
+  double EighthNoteMs[MaxEighthsPerBar];
+  int32_t LoudestBassNoteMidiNum[MaxEighthsPerBar];
+  int32_t LoudestBassNoteMidiVel[MaxEighthsPerBar];
+};
+
+struct TQVLExchangeFmt {
+  int32_t FileVersion;
+  uint32_t QVLDataIncluded;
+  TStr255 InWavFileName;
+  TStr255 OutWavFileName;
+  TStr255 SongTitle;
+  double SongRMS;
+  double MaxRMS;
+  int32_t Bar1Samp;
+  double Bar1Ms;
+  int32_t Bar1Bytes;
+  double AvgTempoA;
+  int32_t DefaultTimeSigNumerator;
+  int32_t DefaultTimeSigDenominator;
+  int32_t SongKeyNum;
+  int32_t QVLBarAry_NumBars;
+  int32_t QVLBarAry_Bar1Idx;
+  TQVLBar QVLBarAry[QVLExchangeNumBars];
+  uint32_t CSFlagsAry[QVLExchangeNumBars];
+  int32_t SongFineTuneCents;
+};
+
+struct TQVLExchangeFmtS {
+  int32_t FileVersion;
+  double AvgTempoB;
+  int32_t GblSampPos[QVLExchangeNumBars];
+  uint8_t OVUseOnly[OVUseOnlySize];  // the host's own bytes, sent back exactly as read
+};
+
+// The images read at start and rebuilt when the results are sent.
+extern TQVLExchangeFmt QVLExchange;
+extern TQVLExchangeFmtS QVLExchangeS;
+
+// The song's fine tuning in cents, -100..+100.
+extern int32_t SongFineTuneCents;
+
+// Record <-> bytes. Decoding takes a buffer of the record's whole size.
+void EncodeQVLExchange(const TQVLExchangeFmt& Rec, std::vector<uint8_t>& Bytes);
+void DecodeQVLExchange(const uint8_t* Bytes, TQVLExchangeFmt& Rec);
+void EncodeQVLExchangeS(const TQVLExchangeFmtS& Rec, std::vector<uint8_t>& Bytes);
+void DecodeQVLExchangeS(const uint8_t* Bytes, TQVLExchangeFmtS& Rec);
+
+// Reads both files from the program's folder into QVLExchange and QVLExchangeS. True when the
+// main file is usable: at least the first version's length was read and InWavFileName names an
+// existing regular file. Input errors are silent.
+bool LoadQVLExchange();
+
+// Zeroes both images and marks them unread, as at program start.
+void ClearQVLExchange();
