@@ -1,8 +1,10 @@
-// GoogleTest main for widget tests: one QApplication for the whole run.
+// GoogleTest main for widget tests: one QApplication for the whole run, on the offscreen
+// platform unless the environment asks for another (the build lists the tests without a display).
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
