@@ -15,7 +15,7 @@ struct TShortStr {
 
   void Assign(std::string_view S) {
     Len = static_cast<uint8_t>(std::min<size_t>(S.size(), N));
-    std::memcpy(Ch, S.data(), Len);
+    if (Len > 0) std::memcpy(Ch, S.data(), Len);  // an empty view may carry no pointer
     std::memset(Ch + Len, 0, N - Len);
   }
   void Clear() { Assign({}); }

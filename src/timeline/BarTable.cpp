@@ -47,7 +47,7 @@ double ReSpaceBarEighths(TBarInfo& Bar, double A, double L, int64_t NumFrames) {
   for (int32_t E = 1; E < Bar.NumEighths; ++E) {
     Bar.EighthNoteSamp[E] = CheckedRoundToInt32(A);
     A += L;
-    if (A >= NumFrames) A = NumFrames - 1;
+    if (A >= NumFrames) A = static_cast<double>(LastFrame(NumFrames));
   }
   return A;
 }
@@ -57,7 +57,7 @@ double ReSpaceBarEighthsFromStart(TBarInfo& Bar, double L, int64_t NumFrames) {
   if (A < 0) {
     A = 0;
   } else if (A >= NumFrames) {
-    A = NumFrames - 1;
+    A = static_cast<double>(LastFrame(NumFrames));
   }
   return ReSpaceBarEighths(Bar, A, L, NumFrames);
 }

@@ -5,11 +5,16 @@
 
 #include "timeline/BarInfo.h"
 
+// The frame running positions are lowered to when they reach the end of the audio; frame 0 for a
+// song without frames, so no eighth ever lies before the audio.
+inline int64_t LastFrame(int64_t NumFrames) { return NumFrames > 0 ? NumFrames - 1 : 0; }
+
 // Sets eighths 1..NumEighths-1 of Bar from the running position A (normally the bar's start
-// plus one eighth) in steps of L, each rounded to a frame. A is lowered to NumFrames - 1 whenever
+// plus one eighth) in steps of L, each rounded to a frame. A is lowered to LastFrame whenever
 // it reaches NumFrames; eighth 0 is left alone. Returns the running position after the last step.
 double ReSpaceBarEighths(TBarInfo& Bar, double A, double L, int64_t NumFrames);
-// The same from one eighth after Bar's start, that first position kept within 0..NumFrames-1.
+// The same from one eighth after Bar's start, that first position kept within
+// 0..LastFrame.
 double ReSpaceBarEighthsFromStart(TBarInfo& Bar, double L, int64_t NumFrames);
 
 namespace BarTableDetail {
