@@ -1,0 +1,192 @@
+// The chord-type decision tree, fed through the comping totals of the work record.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "harmony/ChordNames.h"
+#include "harmony/ChordRecognition.h"
+#include "harmony/ChordTemplates.h"
+#include "ChordPictures.h"
+
+namespace {
+
+using namespace KordInterval;
+using ChordPictures::LeafCases;
+using ChordPictures::TIv;
+using ChordPictures::TLeafCase;
+
+// Clears the work record and writes the scope's strengths and eighth counts for the intervals
+// above Root.
+void SetScope(uint8_t Scope, int Root, const std::vector<TIv>& Ivs) {
+  OVData = TOVData{};
+  int32_t* Strengths = OVData.CompingMODSBarTotal;
+  int32_t* Counts = OVData.CompingFramesFoundUNIQUE;
+  if (Scope == ScopeFirstHalf) {
+    Strengths = OVData.CompingMODSFirstHalfTotal;
+    Counts = OVData.CompingFramesFoundUNIQUEFirstHalf;
+  } else if (Scope == ScopeSecondHalf) {
+    Strengths = OVData.CompingMODSSecondHalfTotal;
+    Counts = OVData.CompingFramesFoundUNIQUESecondHalf;
+  }
+  for (const TIv& I : Ivs) {
+    Strengths[(Root + I.Interval) % 12] = I.Strength;
+    Counts[(Root + I.Interval) % 12] = I.Frames;
+  }
+}
+
+struct TResult {
+  int32_t Strength, NewRoot, Ext, Slash, KordNum;
+  std::string Text;
+};
+
+TResult Decide(int Root, uint8_t Scope = ScopeWholeBar) {
+  TResult R{};
+  TStr255 Text;
+  R.Strength = GetChordExtForRoot(0, Root, Scope, R.NewRoot, R.Ext, R.Slash, R.KordNum, Text);
+  R.Text = Text.Str();
+  return R;
+}
+
+int TemplateFor(uint8_t Scope, int Root, const std::vector<TIv>& Ivs) {
+  SetScope(Scope, Root, Ivs);
+  return Decide(Root, Scope).KordNum;
+}
+
+class ChordTypeTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitKordStuff();
+    ClearSongKey();
+  }
+  void TearDown() override { ClearSongKey(); }
+};
+
+TEST_F(ChordTypeTree, EveryLeafOverSeveralRoots) {
+  for (const TLeafCase& L : LeafCases) {
+    for (int Root : {0, 2, 7, 10}) {
+      SCOPED_TRACE(std::string(L.Name) + " over root " + std::to_string(Root));
+      SetScope(ScopeWholeBar, Root, L.Ivs);
+      const TResult R = Decide(Root);
+      ASSERT_EQ(R.KordNum, L.Template);
+      const TKord& K = Kord[L.Template];
+      EXPECT_EQ(R.NewRoot, (Root + K.KordRoot) % 12);
+      EXPECT_EQ(R.Ext, K.KordExtNum);
+      EXPECT_EQ(R.Slash, K.KordSlash);
+      if (Root == 0) {
+        EXPECT_EQ(R.Text, L.TextOverC);
+      }
+    }
+  }
+}
+
+TEST_F(ChordTypeTree, NamesRootInTheSongKeyAndSlashInFixedSpelling) {
+  struct TCase {
+    int Root;
+    uint8_t Key;
+    std::vector<TIv> Ivs;
+    const char* Text;
+  };
+  const std::vector<TCase> Cases = {
+      {D, 1, {{C, 800}, {Eb, 400}, {Ab, 600, 6}}, "Bb/D"},
+      {A, 1, {{C, 800}, {Eb, 600}, {G, 600}, {Bb, 400}}, "Am7"},
+      {Gb, 1, {{C, 800}, {E, 600}, {G, 600}}, "F#"},
+      {Gb, 2, {{C, 800}, {E, 600}, {G, 600}}, "Gb"},
+      {Db, 1, {{C, 800}, {F, 600}, {A, 400}}, "F#/C#"},
+      {Db, 2, {{C, 800}, {F, 600}, {A, 400}}, "Gb/C#"},
+      {Eb, 27, {{C, 800}, {D, 400}, {G, 600}, {B, 400}}, "Bb/Eb"},
+      {Ab, 27, {{C, 800}, {Eb, 600}, {G, 600}}, "G#m"},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Text);
+    SongKeyNum = T.Key;
+    SetScope(ScopeWholeBar, T.Root, T.Ivs);
+    EXPECT_EQ(Decide(T.Root).Text, T.Text);
+  }
+}
+
+TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
+  struct TCase {
+    const char* Name;
+    uint8_t Scope;
+    std::vector<TIv> Ivs;
+    int Template;
+  };
+  const std::vector<TCase> Cases = {
+      // 18.75 % of the loudest scores exactly 150, which is not above 150.
+      {"flat fifth at 150", ScopeWholeBar, {{C, 800}, {E, 600}, {Gb, 150, 6}}, 0},
+      {"flat fifth at 151", ScopeWholeBar, {{C, 800}, {E, 600}, {Gb, 151, 6}}, 4},
+      // Loudest 1600: 301 scales to 150.5, rounded to the even 150; 303 to 151.5, i.e. 152.
+      {"flat fifth at 150.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {Gb, 301, 6}}, 0},
+      {"flat fifth at 151.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {Gb, 303, 6}}, 4},
+      // A sixth scaled to 300.5 rounds to 300: neither below nor above 300.
+      {"sixth at 300.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {G, 1200}, {A, 601}}, 0},
+      {"sixth at 301.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {G, 1200}, {A, 603}}, 3},
+      {"flat fifth in three eighths", ScopeWholeBar, {{C, 800}, {E, 600}, {Gb, 600, 3}}, 0},
+      {"flat fifth in four eighths", ScopeWholeBar, {{C, 800}, {E, 600}, {Gb, 600, 4}}, 4},
+      // In a half, eighth counts are doubled: two eighths count as four.
+      {"half: flat fifth in one eighth", ScopeFirstHalf, {{C, 800}, {E, 600}, {Gb, 600, 1}}, 0},
+      {"half: flat fifth in two eighths", ScopeSecondHalf, {{C, 800}, {E, 600}, {Gb, 600, 2}}, 4},
+      {"flat fifth twice the fifth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {Gb, 400, 6}, {G, 200}}, 0},
+      {"flat fifth above twice the fifth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {Gb, 402, 6}, {G, 200}}, 4},
+      // Below 5 both strengths get 5 added: (4 + 5) / (2 + 5) is not above 1.5.
+      {"soft seventh against softer sixth", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {Gb, 600, 6}, {Bb, 4}, {A, 2}}, 9},
+      {"seventh twice the sixth, both at 5 or more", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {Gb, 600, 6}, {Bb, 10}, {A, 5}}, 8},
+      // Flat and sharp fifth both qualify: the sharp fifth decides.
+      {"both fifths", ScopeWholeBar, {{C, 800}, {Eb, 400}, {Gb, 600, 6}, {Ab, 600, 6}}, 10},
+      {"flat fifth only", ScopeWholeBar, {{C, 800}, {Eb, 400}, {Gb, 600, 6}}, 9},
+      // A fourth in four more eighths than the third makes a sus chord; three do not.
+      {"fourth in four more eighths", ScopeWholeBar,
+       {{C, 800}, {F, 600, 8}, {E, 200, 4}, {G, 600}}, 2},
+      {"fourth in three more eighths", ScopeWholeBar,
+       {{C, 800}, {F, 600, 8}, {E, 200, 5}, {G, 600}}, 0},
+      // A soft minor third still decides when it sounds in more than six eighths.
+      {"soft minor third in seven eighths", ScopeWholeBar,
+       {{C, 800}, {G, 600}, {Eb, 40, 7}, {E, 30, 1}}, 1},
+      {"soft minor third in six eighths", ScopeWholeBar,
+       {{C, 800}, {G, 600}, {Eb, 40, 6}, {E, 30, 1}}, 0},
+      {"second at 200", ScopeWholeBar, {{C, 800}, {D, 200}, {G, 600}}, 0},
+      {"second at 201", ScopeWholeBar, {{C, 800}, {D, 201}, {G, 600}}, 21},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    for (int Root : {0, 9}) EXPECT_EQ(TemplateFor(T.Scope, Root, T.Ivs), T.Template) << Root;
+  }
+}
+
+TEST_F(ChordTypeTree, ScopeWithoutChordNotesIsTheBareRoot) {
+  for (uint8_t Scope : {ScopeFirstHalf, ScopeSecondHalf, ScopeWholeBar}) {
+    SetScope(Scope, 0, {});
+    const TResult R = Decide(9, Scope);
+    EXPECT_EQ(R.KordNum, 0);
+    EXPECT_EQ(R.Strength, 0);
+    EXPECT_EQ(R.Text, "A");
+    EXPECT_EQ(R.NewRoot, 9);
+  }
+}
+
+TEST_F(ChordTypeTree, StrengthIsTheRoundedMeanOnTheWholeBarScale) {
+  // The same notes in a half give twice the half's mean, so halves compare with whole bars.
+  SetScope(ScopeFirstHalf, 4, {{C, 300}, {E, 300}, {G, 330}});
+  EXPECT_EQ(Decide(4, ScopeFirstHalf).Strength, 620);
+  SetScope(ScopeWholeBar, 4, {{C, 300}, {E, 300}, {G, 330}});
+  EXPECT_EQ(Decide(4, ScopeWholeBar).Strength, 310);
+
+  // Four notes summing to 10 and 14: means 2.5 and 3.5 round to 2 and 4.
+  SetScope(ScopeWholeBar, 0, {{C, 10}});
+  EXPECT_EQ(GetChordScoreForRootAndIndex(ScopeWholeBar, 0, 6), 2);
+  SetScope(ScopeWholeBar, 0, {{C, 14}});
+  EXPECT_EQ(GetChordScoreForRootAndIndex(ScopeWholeBar, 0, 6), 4);
+
+  // Any template scores, also one the tree never ends in; halves are doubled.
+  SetScope(ScopeSecondHalf, 5, {{C, 300}, {E, 200}, {Gb, 100}});
+  EXPECT_EQ(GetChordScoreForRootAndIndex(ScopeSecondHalf, 5, 19), 400);
+  EXPECT_EQ(GetChordScoreForRootAndIndex(ScopeSecondHalf, 5, 0), 333);
+}
+
+}  // namespace
