@@ -57,8 +57,6 @@ class TTextSlider : public QLabel {
   int32_t MinVal = 0;
   int32_t MaxVal = 127;
   int32_t ValVal = 0;
-  bool IgnoreTextSlider = false;
-  bool UpdatingTextSlider = false;
   bool TrackingTextSlider = false;
   bool InMouseMove = false;
   bool IndicatorIsTransparent = false;
