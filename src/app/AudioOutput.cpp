@@ -1,0 +1,39 @@
+#include "app/AudioOutput.h"
+
+#include "platform/MessageBoxes.h"
+
+bool PA_Is_Initted = false;
+PaStream* FPaStreamP = nullptr;
+std::atomic<bool> PA_Is_Streaming{false};
+
+void PA_Show_Err(PaError Err) {
+  if (Err == paNoError) return;
+  const char* Text = Pa_GetErrorText(Err);
+  Platform::MessageBoxes().ShowOk(Text ? Text : "", "Quorvel");
+}
+
+void StartAudioLibrary() {
+  FPaStreamP = nullptr;
+  PA_Is_Streaming = false;
+  const PaError Err = Pa_Initialize();
+  PA_Is_Initted = Err == paNoError;
+  PA_Show_Err(Err);
+}
+
+void StopAudioLibrary() {
+  if (!PA_Is_Initted) return;
+  if (FPaStreamP) {
+    const PaError Err = Pa_CloseStream(FPaStreamP);
+    FPaStreamP = nullptr;
+    PA_Show_Err(Err);
+  }
+  const PaError Err = Pa_Terminate();
+  PA_Is_Initted = false;
+  PA_Show_Err(Err);
+}
+
+void ClearAudioOutputGlobals() {
+  PA_Is_Initted = false;
+  FPaStreamP = nullptr;
+  PA_Is_Streaming = false;
+}

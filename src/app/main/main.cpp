@@ -1,0 +1,55 @@
+// The program's start routine: the application object with its exception handler and hint
+// timing, the chord model's tables, the windows in their order, then the event loop until the
+// main window has closed.
+#include <QApplication>
+#include <QProxyStyle>
+
+#include "app/ui/AudioToMidiForm.h"
+#include "common/ui/Progress.h"
+#include "common/ui/Progress2Level.h"
+#include "harmony/ChordTemplates.h"
+#include "platform/ui/QtMessageBoxes.h"
+
+namespace {
+
+// Every event is delivered through the main window's exception handler, so an error in any
+// handler is shown once and leads to the close question instead of ending the program.
+class TQuorvelApplication final : public QApplication {
+ public:
+  TQuorvelApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    return DeliverGuarded([&] { return QApplication::notify(Receiver, Event); });
+  }
+};
+
+// Hints appear after the pointer has rested a second.
+class THintTimingStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                QStyleHintReturn* ReturnData) const override {
+    if (Hint == QStyle::SH_ToolTip_WakeUpDelay) return HintPauseMs;
+    return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TQuorvelApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quorvel"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("audio-x-generic")));
+  QApplication::setStyle(new THintTimingStyle);
+  Platform::InstallQtMessageBoxes();
+
+  // The chord model's naming tables and templates are built once, before any window or thread
+  // exists.
+  InitKordStuff();
+
+  // The windows in their order. The main window frees itself when it closes; the others live
+  // until the program ends.
+  AudioToMidiForm = new TAudioToMidiForm;
+  TProgressForm ProgressWindow;
+  TProgress2LevelForm Progress2LevelWindow;
+  AudioToMidiForm->show();
+  return QApplication::exec();
+}

@@ -1,0 +1,241 @@
+#pragma once
+// The main window: the top panel with the transport, send-back and song settings, the audio
+// panel with the waveform, bar ruler and chord strip over one horizontal window onto the song,
+// and the lower panel with the chord sheet or the note-bar view. The class is split by concern:
+// AudioToMidiFormLayout.cpp builds the controls and loads their texts, AudioToMidiFormLife.cpp
+// runs creation, first showing, idle passes, closing and destruction, and
+// AudioToMidiFormGeometry.cpp lays the panels out and maps, zooms, scrolls and repaints the views.
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ViewGeometry.h"
+#include "app/ui/BitBack.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+class TBeatMapStretch;
+class TFilterBank;
+class TMarkerButton;
+class TPaintBox;
+class TTextSlider;
+
+class TAudioToMidiForm;
+
+// ---- Module state of the main window (live for the whole run).
+extern TAudioToMidiForm* AudioToMidiForm;   // set by the start routine
+extern TBeatMapStretch* BeatMapStretch;     // the one song object, none while no song is loaded
+extern std::string InputName;               // the audio file to open next
+extern bool FirstFormShowWasDone;
+extern bool NeedToOpenFileAtStartup;
+extern int32_t CurBarIdx;                   // bar and half of the on-screen playback position
+extern int32_t CurHalfBarIdx;
+extern uint32_t NextOnScreenPlaybackUpdateTime;
+
+// While True, a change of a scroll bar's position also moves the play position (when not
+// playing); the program holds it False around its own scroll-bar moves.
+extern bool ScrollSetsOutIdx;
+// Bar-table indices of the bars holding the first and last frame shown.
+extern int32_t FirstVisibleBar;
+extern int32_t LastVisibleBar;
+// Re-entrancy flags: handlers can be entered again from the message processing of a repaint.
+extern bool InHorzScrollChange;
+extern bool LnVertScrollChange;
+extern bool InCalcCurScreenNotesAndChords;
+extern bool InWavPBPaint;
+extern bool InPosPBPaint;
+extern bool InCStripPBPaint;
+extern bool InNotesPBPaint;
+extern bool InCSheetPBPaint;
+
+// Colours shared by the views (0x00BBGGRR).
+constexpr uint32_t Blk1 = 0x000000;
+constexpr uint32_t Gry0 = 0x2F2F2F;
+constexpr uint32_t Gry2 = 0x7F7F7F;
+constexpr uint32_t Gry3 = 0x9F9F9F;
+constexpr uint32_t Gry5 = 0xDFDFDF;
+
+// Application hint timing.
+constexpr int HintHidePauseMs = 10000;
+constexpr int HintPauseMs = 1000;
+
+// Sets a control's hint, shown for the application's hint time.
+void SetHint(QWidget* W, const QString& Hint);
+
+// Puts the module state back to its program-start values (for tests).
+void ClearAudioToMidiFormGlobals();
+
+// What a view draws onto its target (its back buffer, or its own surface without one); the
+// view's module installs it.
+using TViewDraw = std::function<void(QPainter&)>;
+
+// The view geometry (zoom, pixel scale, scroll units, the window's frames) is a base, so its
+// fields read as the window's own.
+class TAudioToMidiForm : public QMainWindow, public TViewGeometry {
+  Q_OBJECT
+ public:
+  explicit TAudioToMidiForm(QWidget* Parent = nullptr);
+  ~TAudioToMidiForm() override;
+
+  // ---- Life cycle
+  void FormCreate();
+  void FormShow();
+  void MyIdleHandler();
+  void AppException(const std::string& Message);
+  void FormClose();
+  void FormDestroy();
+
+  // ---- Layout, zoom and scrolling
+  void FormResize();
+  void CalcHorzScrollMul();
+  void HorzZoomPlusButClick();
+  void HorzZoomMinusButClick();
+  void HorzScrollChange();
+  void PinLocMarker(int32_t NewX);
+  bool SampToHorzPixel(int32_t SampLocation, int32_t& HorzPixel) const;
+  int32_t HorzPixelToSamp(int32_t HorzPixel) const;
+  void HorzPixelToBarInfoIdx(int32_t HorzPixel, int32_t& BarIdx, int32_t& Eighth) const;
+  void HorzPixelToNearestBarlineIdx(int32_t HorzPixel, int32_t& BarIdx) const;
+  void InvalidateAudioPanelParts(bool DoWavPB, bool DoPosPB, bool DoNotesPB, bool DoCStripPB, bool DoCSheetPB);
+
+  // ---- Fields
+  bool QVLExchangeWasSaved = false;
+  std::unique_ptr<TBitBack> PosBB, WavBB, CStripBB, NotesBB, CSheetBB;
+  std::unique_ptr<TFilterBank> FilterBankFgnd, FilterBankBgnd;
+  uint32_t TheDblClickTime = 0;
+  int32_t SampLocMarkerLeftLimit = 0;
+  int32_t SampLocMarkerRightLimit = 0;
+  std::string HelpFileFName;
+  std::string VidHelpURLName;
+
+  // The views' drawing, installed by their modules; a view without one keeps a blank buffer.
+  TViewDraw WavPBDraw, PosPBDraw, CStripPBDraw, NotesPBDraw, CSheetPBDraw;
+
+  // ---- Controls (names as the rest of the program refers to them)
+  QWidget* ClientPanel = nullptr;
+  QFrame* TopPanel = nullptr;
+  QPushButton *PlayButton = nullptr, *StopButton = nullptr, *SetBar1But = nullptr, *F8Button = nullptr;
+  QPushButton *OKBut = nullptr, *CancelBut = nullptr, *VidHelpBtn = nullptr, *HelpBtn = nullptr;
+  QPushButton* DebugDisplayBut = nullptr;
+  QGroupBox* DispRG = nullptr;
+  std::array<QRadioButton*, 2> DispRGItems{};  // chord sheet, note bars
+  QFrame *Bevel1 = nullptr, *Bevel2 = nullptr, *Bevel3 = nullptr, *Bevel4 = nullptr;
+  QLabel *AvgTempoNameLabel = nullptr, *AvgTempoLabel = nullptr;
+  QLabel *TimeSigLabel = nullptr, *TimeSigSlashLabel = nullptr;
+  QComboBox *TimeSigNumCombo = nullptr, *TimeSigDenomCombo = nullptr;
+  QLabel* KeySigLabel = nullptr;
+  QComboBox* KeySigCombo = nullptr;
+  QLabel *FineTuneLabel = nullptr, *FineTuneCentsTSDummy = nullptr;
+  TTextSlider* FineTuneCentsTS = nullptr;  // created in the placeholder's place, last of all
+
+  QFrame* AudioPanel = nullptr;
+  TPaintBox *WavPB = nullptr, *PosPB = nullptr, *CStripPB = nullptr;
+  TMarkerButton* LocMarkerSpdBut = nullptr;
+  QToolButton *HorzZoomMinusBut = nullptr, *HorzZoomPlusBut = nullptr;
+  QScrollBar* HorzScroll = nullptr;
+
+  QFrame* CSPanel = nullptr;
+  TPaintBox *CSheetPB = nullptr, *NotesPB = nullptr;
+  QScrollBar* VertScroll = nullptr;
+  QToolButton *CSheetVertPlusBut = nullptr, *CSheetVertMinusBut = nullptr;
+  QLineEdit* InplaceEdit = nullptr;
+
+  QFileDialog* OpenDlg = nullptr;
+  QTimer* IdleTimer = nullptr;
+
+  // ---- Main menu
+  QMenu* File_MI = nullptr;
+  QAction *File_OpenAudio_MI = nullptr, *Exit_MI = nullptr;
+  QMenu* Analysis_MI = nullptr;
+  QAction *Analysis_ShowAudioBeatlines_MI = nullptr, *Analysis_ShowBarTempo_MI = nullptr;
+  QMenu* Analysis_ShowChords_MI = nullptr;
+  QAction *Analysis_ShowChords_OneChordPerBar_MI = nullptr, *Analysis_ShowChords_TwoChordsPerBar_MI = nullptr;
+  QAction* Analysis_ShowChords_EighthBassNotes_MI = nullptr;
+  QMenu* Analysis_NumChordNotes_MI = nullptr;
+  std::array<QAction*, 7> Analysis_NumChordNotes_Items{};  // "2".."8", tags 2..8
+  QMenu* Analysis_NumBassNotes_MI = nullptr;
+  std::array<QAction*, 2> Analysis_NumBassNotes_Items{};  // "1", "2"
+  QMenu* Analysis_NoteText_MI = nullptr;
+  QAction *Analysis_NoteText_Name_MI = nullptr, *Analysis_NoteText_Octave_MI = nullptr;
+  QAction *Analysis_NoteText_MIDINum_MI = nullptr, *Analysis_NoteText_Vel_MI = nullptr;
+  QMenu* Analysis_BeatDetSens_MI = nullptr;
+  QAction *Analysis_BeatDetSens_3dB_MI = nullptr, *Analysis_BeatDetSens_6dB_MI = nullptr;
+  QMenu* Analysis_TempoBarTolerance_MI = nullptr;
+  QAction *Analysis_TBTol_8_MI = nullptr, *Analysis_TBTol_8T_MI = nullptr, *Analysis_TBTol_16_MI = nullptr;
+  QAction *Analysis_TBTol_16T_MI = nullptr, *Analysis_TBTol_32_MI = nullptr, *Analysis_TBTol_32T_MI = nullptr;
+  QAction* Analysis_TBTol_OFF_MI = nullptr;
+  QMenu* Analysis_BassSplit_MI = nullptr;
+  std::array<QAction*, 13> Analysis_BassSplit_Items{};  // "E3".."E4", tags 40..52
+  QAction *Analysis_HarmScaling_MI = nullptr, *Analysis_DeClam_MI = nullptr;
+  QAction* Analysis_AttenuateBassHarms_MI = nullptr;
+  QMenu* Help_MI = nullptr;
+  QAction *Help_ShowHelp_MI = nullptr, *Help_ShowVideoHelp_MI = nullptr, *Help_About_MI = nullptr;
+
+  // ---- Popup menus
+  QMenu* AudRtClickMenu = nullptr;
+  QAction *AudRtClickMenu_SetBarOne_MI = nullptr, *AudRtClickMenu_InsertBarline_MI = nullptr;
+  QAction *AudRtClickMenu_DeleteBar_MI = nullptr, *AudRtClickMenu_ChangeTimesig_MI = nullptr;
+  QAction* AudRtClickMenu_ResetBarLines_MI = nullptr;
+  QMenu* AudRtClickMenu_JumpTo_MI = nullptr;
+  QAction *AudRtClickMenu_JumpTo_Bar1_MI = nullptr, *AudRtClickMenu_JumpTo_WavStart_MI = nullptr;
+  QAction* AudRtClickMenu_JumpTo_WavEnd_MI = nullptr;
+  QAction* AudRtClickMenu_EstimateTuning_MI = nullptr;
+
+  QMenu* AvgTempoRtClickMenu = nullptr;
+  QAction *AvgTempo_FasterTempo_MI = nullptr, *AvgTempo_SlowerTempo_MI = nullptr;
+  QAction *AvgTempo_DoubleTempo_MI = nullptr, *AvgTempo_HalfTempo_MI = nullptr;
+  QMenu* AvgTempo_TempoTrackRangePct_MI = nullptr;
+  std::array<QAction*, 18> AvgTempo_TempoTrackRangePct_Items{};  // 1..10 %, 15..50 %
+
+  QMenu* CSRtClickMenu = nullptr;
+  QMenu* CSRtClickMenu_NumCols_MI = nullptr;
+  std::array<QAction*, 4> CSRtClickMenu_NumCols_Items{};  // 2, 4, 6, 8
+  QMenu* CSRtClickMenu_RowHeight_MI = nullptr;
+  std::array<QAction*, 7> CSRtClickMenu_RowHeight_Items{};  // CSRtClickMenu_RowHeight_10_MI .. _70_MI
+  QAction *CSRtClickMenu_EditChord_MI = nullptr, *CSRtClickMenu_UnEditChord_MI = nullptr;
+  QAction* CSRtClickMenu_RemoveAllChordEdits_MI = nullptr;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  // Layout (AudioToMidiFormLayout.cpp)
+  void BuildControls();
+  void BuildTopPanel();
+  void BuildAudioPanel();
+  void BuildCSPanel();
+  void BuildMenus();
+  void BuildPopupMenus();
+  void LoadTexts();
+  // Views (AudioToMidiFormGeometry.cpp)
+  void PaintView(TPaintBox* PB, TBitBack* BB, bool& InPaint, const TViewDraw& Draw, bool NeedsVisible);
+  void ConnectViews();
+  void ZoomAroundPlayPosition(double NewZoomFrac);
+
+  bool Destroyed = false;
+};
+
+// Runs one event delivery; an exception that escapes it goes to the main window's exception
+// handler (shown once, then the main window is closed through the close question). The
+// application's notify override delivers every event through it.
+bool DeliverGuarded(const std::function<bool()>& Deliver);
