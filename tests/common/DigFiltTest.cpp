@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -284,6 +285,31 @@ TEST(TRBJFilt, StateCarriesAcrossCallsUntilInitDelays) {
   std::vector<float> buf = x;
   inPlace.FilterMonoFloatBuf(buf.data(), buf.data(), Bytes(buf));
   EXPECT_EQ(buf, yWhole);
+}
+
+}  // namespace
+
+namespace {
+
+// Both analysis threads window and filter at once, each with its own filter; the shared gain
+// table must already be complete when they start.
+TEST(DigFiltThread, TwoThreadsWindowAndFilterAtOnce) {
+  const std::vector<float> x = Sine(523.25, 0.4, 4096);
+  auto work = [&x](std::vector<float>& Out) {
+    TRBJFilt f;
+    f.SetFilter(Fs, 523.25, 17, 1, RBJBandPass);
+    std::vector<float> w(x.size());
+    HammingWin(x.data(), 0, w.data(), 0, static_cast<int32_t>(x.size()));
+    f.FilterMonoFloatBuf(w.data(), Out.data(), Bytes(w));
+  };
+  std::vector<float> a(x.size()), b(x.size()), single(x.size());
+  std::thread ta([&] { work(a); });
+  std::thread tb([&] { work(b); });
+  ta.join();
+  tb.join();
+  work(single);
+  EXPECT_EQ(a, single);
+  EXPECT_EQ(b, single);
 }
 
 }  // namespace
