@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/Progress.h"
 #include "common/ui/Progress2Level.h"
@@ -36,6 +37,23 @@ TEST(ProgressForm, CreatedHiddenWithItsTextsAndInstalled) {
     EXPECT_TRUE(f.ProgressFileLabel->wordWrap());
   }
   EXPECT_EQ(dynamic_cast<TProgressForm*>(&ProgressForm()), nullptr);  // the silent sink is back
+}
+
+TEST(ProgressForm, JapaneseWindowFontLeavesTheLabelsOwnFont) {
+  XLanguage = JapaneseLanguageSlot;
+  XFontName = "DejaVu Sans";
+  XFontSize = 0;
+  {
+    TProgressForm f;
+    EXPECT_EQ(f.font().family(), QString("DejaVu Sans"));
+    EXPECT_EQ(f.font().pointSize(), 9);
+    EXPECT_EQ(f.AbortButton->font().family(), QString("DejaVu Sans"));
+    EXPECT_EQ(f.ProgressFileLabel->font().family(), QString("MS Sans Serif"));
+    EXPECT_EQ(f.ProgressFileLabel->font().pixelSize(), 11);
+    TProgress2LevelForm g;
+    EXPECT_EQ(g.ProgressFileLabel1->font().family(), QString("DejaVu Sans"));
+  }
+  ClearLanguageState();
 }
 
 TEST(ProgressForm, OpenSetsRangeTextAndShows) {
