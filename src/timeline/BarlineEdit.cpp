@@ -76,7 +76,8 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
     Bar.IsGBL = true;
     A = ReSpaceBarEighths(Bar, AtMostLastFrame(A + E, NumFrames), E, NumFrames);
 
-    while (A + E <= NumFrames - 1 && BarInfoAryNumBars < MaxBarsInUse) {
+    // An eighth of no length never fits: it would fill the table with empty bars.
+    while (E > 0 && A + E <= NumFrames - 1 && BarInfoAryNumBars < MaxBarsInUse) {
       const int32_t K = BarInfoAryNumBars++;
       TBarInfo& New = BarInfoAry[K];
       const TBarInfo& Before = BarInfoAry[K - 1];
@@ -112,7 +113,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
     double E = 0.0;
     int32_t LastLaidOut = I;
     for (int32_t K = I; K < MaxBarsInUse; ++K) {
-      if (K > I && !(A + E <= NumFrames - 1)) break;
+      if (K > I && !(E > 0 && A + E <= NumFrames - 1)) break;
       if (K >= BarInfoAryNumBars) {
         BarInfoAryNumBars = K + 1;
         TBarInfo& New = BarInfoAry[K];

@@ -128,6 +128,9 @@ class TBeatMapStretch {
   int32_t BarLenAtTempo(double Tempo, int32_t TSNumerator, int32_t TSDenominator) const;
   // The tempo a fresh layout starts from at onset CueIdx.
   double LayoutStartTempo(int32_t CueIdx) const;
+  // FindBestBarDur for a bar whose proposed barline lies inside the audio; at least 1 frame.
+  void FitBarDur(int32_t NumEighths, int32_t InvBeatSize, int32_t BarStartSamp,
+                 int32_t& BarDurSamps) const;
 
  public:
   // End of bar table, barline editing and full layout
