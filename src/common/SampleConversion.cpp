@@ -35,8 +35,10 @@ inline int16_t HalfSum(int16_t L, int16_t R) {
 }  // namespace
 
 void SCSetRoundMode() {
-  std::fesetround(FE_TONEAREST);
-  fedisableexcept(FE_ALL_EXCEPT);
+  // Reading the mode is cheap; writing the control registers is not, and the helpers that call
+  // this run once per frame in places.
+  if (std::fegetround() != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
 }
 
 int32_t CheckedTruncToInt32(double X) {

@@ -212,3 +212,16 @@ TEST(SleepAtLeastThisLong, ZeroReturnsAtOnceAndOtherwiseWaitsAtLeastTheTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SCSetRoundMode, MasksExceptionsSoADivisionByZeroGivesInfinity) {
+  feenableexcept(FE_DIVBYZERO | FE_INVALID);
+  SCSetRoundMode();
+  EXPECT_EQ(fegetexcept(), 0);
+  volatile double zero = 0.0;
+  EXPECT_TRUE(std::isinf(1.0 / zero));
+  EXPECT_TRUE(std::isnan(zero / zero));
+}
+
+}  // namespace
