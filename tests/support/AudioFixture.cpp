@@ -54,14 +54,16 @@ void TAudioFixture::AddSine(int64_t StartFrame, int64_t LenFrames, double Freq, 
 void TAudioFixture::AddBurst(int64_t Frame, TBurstKind Kind, float Amp, int32_t Channel) {
   const TBurstShape Shape = BurstShapeOf(Kind);
   const int64_t Len = MsToFrames(Shape.LengthMs, SampRate_);
-  const int64_t Rise = std::max<int64_t>(1, MsToFrames(1.0, SampRate_));
+  // Raised-cosine edges keep the burst's spectrum in its band.
+  const int64_t Rise = std::max<int64_t>(1, MsToFrames(2.0, SampRate_));
   const int64_t Fade = std::max<int64_t>(1, MsToFrames(5.0, SampRate_));
   const double Step = 2.0 * std::numbers::pi * Shape.Freq / SampRate_;
   const double DecayPerFrame = 1000.0 / (Shape.DecayMs * SampRate_);
+  const auto Edge = [](double x) { return 0.5 - 0.5 * std::cos(std::numbers::pi * x); };
   for (int64_t i = 0; i < Len; ++i) {
     double Gain = std::exp(-DecayPerFrame * i);
-    if (i < Rise) Gain *= static_cast<double>(i + 1) / Rise;
-    if (i >= Len - Fade) Gain *= static_cast<double>(Len - i) / Fade;
+    if (i < Rise) Gain *= Edge(static_cast<double>(i + 1) / Rise);
+    if (i >= Len - Fade) Gain *= Edge(static_cast<double>(Len - i) / Fade);
     Add(Frame + i, Channel, Amp * Gain * std::sin(Step * i));
   }
 }

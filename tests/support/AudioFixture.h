@@ -8,7 +8,7 @@
 #include <vector>
 
 // Drum-like tone bursts, each well inside one onset band: Kick below 200 Hz, Snare between
-// 200 Hz and 2 kHz, HiHat above 2 kHz. A burst rises in 1 ms and decays exponentially.
+// 200 Hz and 2 kHz, HiHat above 2 kHz. A burst rises in 2 ms and decays exponentially.
 enum class TBurstKind { Kick, Snare, HiHat };
 
 struct TBurstShape {
