@@ -164,13 +164,13 @@ void TFilterBank::MeasureNotePowers(int32_t N, int32_t Lo, int32_t Hi, double* P
   }
 }
 
-void TFilterBank::Calculate(int32_t SrcStartSampFrame, int32_t NumFramesToProc, int32_t LoMidiNote,
+bool TFilterBank::Calculate(int32_t SrcStartSampFrame, int32_t NumFramesToProc, int32_t LoMidiNote,
                             int32_t HiMidiNote) {
-  if (NumMasterSampFrames <= 0 || NumFramesToProc <= 0 || PMasterAudioAryMono == nullptr) return;
+  if (NumMasterSampFrames <= 0 || NumFramesToProc <= 0 || PMasterAudioAryMono == nullptr) return false;
   // A stretch outside the audio or a note range outside the tables is refused rather than read.
   if (SrcStartSampFrame < 0 ||
       static_cast<int64_t>(SrcStartSampFrame) + NumFramesToProc > static_cast<int64_t>(NumMasterSampFrames))
-    return;
+    return false;
 
   int32_t HiScanNote = HiMidiNote;
   if (HarmScaling) {
@@ -182,13 +182,13 @@ void TFilterBank::Calculate(int32_t SrcStartSampFrame, int32_t NumFramesToProc, 
       HiScanNote = HiMidiNote + 19;
     }
   }
-  if (LoMidiNote < 0 || HiScanNote >= FilterBankNumNotes || LoMidiNote > HiScanNote) return;
+  if (LoMidiNote < 0 || HiScanNote >= FilterBankNumNotes || LoMidiNote > HiScanNote) return false;
 
   if (LastAudioSizeInFrames < NumFramesToProc) {
     PTmpSrcAudioAry.reset();
     LastAudioSizeInFrames = 0;  // no buffer now: a later, shorter stretch must not use it
     PTmpSrcAudioAry.reset(new (std::nothrow) float[NumFramesToProc]);
-    if (!PTmpSrcAudioAry) return;
+    if (!PTmpSrcAudioAry) return false;
     LastAudioSizeInFrames = NumFramesToProc;
   }
   HammingWin(PMasterAudioAryMono, SrcStartSampFrame, PTmpSrcAudioAry.get(), 0, NumFramesToProc);
@@ -218,4 +218,5 @@ void TFilterBank::Calculate(int32_t SrcStartSampFrame, int32_t NumFramesToProc, 
     for (int32_t n = LoMidiNote; n <= HiMidiNote; ++n)
       RawLevelAry[n] = SCPow(RawLevelAry[n + 12] * RawLevelAry[n] * RawLevelAry[n + 19], HarmScalingExponent);
   }
+  return true;
 }

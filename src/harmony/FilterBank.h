@@ -36,8 +36,8 @@ class TFilterBank {
   // Measures notes LoMidiNote..HiMidiNote over frames SrcStartSampFrame ..
   // SrcStartSampFrame + NumFramesToProc - 1 into RawLevelAry and SpectralFlatness. Without audio,
   // with an empty stretch, a stretch outside the audio or a note range outside 0..127, nothing
-  // is computed and the previous results stay.
-  void Calculate(int32_t SrcStartSampFrame, int32_t NumFramesToProc, int32_t LoMidiNote, int32_t HiMidiNote);
+  // is computed and the previous results stay; the result tells whether the stretch was measured.
+  bool Calculate(int32_t SrcStartSampFrame, int32_t NumFramesToProc, int32_t LoMidiNote, int32_t HiMidiNote);
 
   PHugeFloatBuf PMasterAudioAryMono = nullptr;
   int32_t NumMasterSampFrames = 0;
