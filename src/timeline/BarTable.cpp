@@ -203,6 +203,7 @@ void TBeatMapStretch::SetBarRangeTimeSig(int32_t TSNum, int32_t TSDen, int32_t S
 }
 
 void TBeatMapStretch::CalcBarInfoRMS() {
+  SCSetRoundMode();
   if (PAudioAryMonoFloat == nullptr) return;
   const int64_t NumFrames = AudioAryNumSampFrames;
   double SongSum = 0.0;

@@ -237,10 +237,14 @@ void TBeatMapStretch::BarInfoDeleteBarline(int32_t DelBarlineIdx) {
   }
 
   if (DelBarNum <= 0) {
-    // At or before bar one. Removing bar one's own barline makes the merged bar bar one;
-    // removing an earlier one moves bar one down a record. Bar one keeps its number 0 and the
-    // bars around it are numbered from it.
-    RenumberRelativeToBar1(DelBarNum == 0 ? P : OldBar1 - 1);
+    // At or before bar one. Removing bar one's own barline makes the merged bar bar one, which
+    // moves bar one's frame and so its onset; removing an earlier one moves bar one down a
+    // record at its frame. Either way the bars are numbered from bar one again.
+    if (DelBarNum == 0) {
+      BarInfoRenumberBars(P);
+    } else {
+      RenumberRelativeToBar1(OldBar1 - 1);
+    }
   }
 
   CalcBarInfoRMS();

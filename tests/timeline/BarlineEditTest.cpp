@@ -370,9 +370,17 @@ TEST(BarlineDelete, AtOrBeforeBarOneKeepsOneBarOne) {
     // Bar one's own barline goes: the merged bar, which holds bar one's music, becomes bar one.
     auto Song = MakeSong(8 * Bar120);
     LayEvenBars(*Song, 5, Bar120, 2);
+    TCue OnNewBar1{};
+    OnNewBar1.SampIdx = Bar120 + 100;
+    OnNewBar1.Band = CUE_BAND_FULLRANGE;
+    TCue OnOldBar1 = OnNewBar1;
+    OnOldBar1.SampIdx = 2 * Bar120;
+    SetCues(*Song, {OnNewBar1, OnOldBar1});
+    QVL_Bar1CueAryIdx = 2;
     Song->BarInfoDeleteBarline(2);
     EXPECT_EQ(QVL_Bar1_BarIdx, 1);
     EXPECT_EQ(QVL_Bar1Samp, Bar120);
+    EXPECT_EQ(QVL_Bar1CueAryIdx, 1);
     EXPECT_EQ(BarInfoAry[2].BarNum, 1);
     ExpectSoundGrid(*Song);
   }
