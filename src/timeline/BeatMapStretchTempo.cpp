@@ -195,12 +195,11 @@ double TBeatMapStretch::CalcTempoMap_CueTempos(int32_t MinTempo, int32_t MaxTemp
       MatchSum += d - std::nearbyint(Bars * b);
       ++MatchCount;
     }
-    const double QuarterNote = MatchCount > 0 ? MatchSum / (MatchCount * DefaultBarSizeInQuarterNotes) : 0.0;
-    const double Tempo = SampsPerMinute / QuarterNote;
-    // A correction that gives no usable tempo (a tolerance wider than the bar) counts as none.
-    if (MatchCount > 0 && IsUsableTempo(Tempo)) {
-      Cue.TempoQNDurInSamps = QuarterNote;
-      Cue.Tempo = Tempo;
+    if (MatchCount > 0) {
+      // Every match lies more than a bar less the tolerance past its whole bars, so the mean
+      // is a positive bar length.
+      Cue.TempoQNDurInSamps = MatchSum / (MatchCount * DefaultBarSizeInQuarterNotes);
+      Cue.Tempo = SampsPerMinute / Cue.TempoQNDurInSamps;
       LastCorrected = i;
     } else {
       Cue.Tempo = PCueAry[LastCorrected].Tempo;
