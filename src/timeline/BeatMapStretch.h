@@ -135,6 +135,12 @@ class TBeatMapStretch {
  public:
   // End of bar table, barline editing and full layout
 
+  // ---- Host exchange files (HostExchange.cpp)
+  // Rebuilds both exchange images from the bar table and the song-wide values and writes both
+  // files; KeyNum is the song key. False when the main file could not be written, so the caller
+  // can tell the user instead of closing as if the results had been sent.
+  bool SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly, uint8_t KeyNum);
+
   // ---- File facts
   std::string InWavFileName;
   bool InWavFileIsOpen = false;
@@ -177,6 +183,65 @@ class TBeatMapStretch {
   // ---- Playback: crossfade length of a jump, set from the file's rate when it is read.
   int32_t MaxXFadeNumSamples = 0;
   double MaxXFadeInc = 0.0;
+
+  // ---- Playback rendering (Playback.cpp)
+  // The play position is set on the user-interface thread and advanced by the audio thread.
+  // While a stream renders (between BeginStreamRendering and EndStreamRendering) a new position
+  // is handed over through atomics and taken by the renderer at the start of its next buffer;
+  // otherwise it takes effect at once.
+
+  // Sets the play position (a source frame, with a fraction). With DoXFade, and the current
+  // position inside the audio, the old position fades out over MaxXFadeNumSamples frames.
+  void SetOutIdx(double NewOutIdx, bool DoXFade);
+  // Audio thread: fills RequestedBytes of OutBuf with interleaved 16-bit frames from the play
+  // position and advances it. -1 without audio (the buffer untouched); otherwise RequestedBytes,
+  // or, when the position reached the end of the audio in this call, the byte offset of the
+  // output frame at which it did. Past the end the frames are silent.
+  int32_t GetStretchSamples(PSmallIntBuf OutBuf, int32_t RequestedBytes, bool IgnoreMasterVolumeSetting);
+  // The play position to the start of a measure of the two-second measure grid plus an offset;
+  // a measure outside 1..AudioAryNumMeasures() becomes 0. Stopping uses measure 1: frame 0.
+  void JumpToSrcMeasure(int32_t NewMeasure, double OffsetFineAdjustSampFrames, bool DoXFade);
+  // Audio thread (or any thread while no stream renders): applies a position set since the
+  // last buffer. GetStretchSamples does this itself; the callback calls it first so that the
+  // frame it records for the buffer is the one rendered.
+  void TakeOutIdxRequest();
+  // User-interface thread, around the time a stream may call GetStretchSamples on its own
+  // thread: before starting it, and after it has stopped (which applies a pending position).
+  void BeginStreamRendering();
+  void EndStreamRendering();
+
+  // Frames per measure of the grid (two seconds at its fixed 120 quarter notes per minute), and
+  // the song's measures: its length in measures rounded, at least 1 for a song with frames.
+  double DefMeasureDurationSampFrames() const;
+  int32_t AudioAryNumMeasures() const;
+
+  std::atomic<int32_t> OutIdx{0};        // next source frame to output, as last set or rendered
+  std::atomic<bool> OKToPlay{true};      // silence while False
+  std::atomic<int32_t> CurSrcMeasure{0}; // measure last jumped to; silence while 0
+  std::atomic<uint8_t> MidiVolume{90};   // output gain (volume / 90)^2 x MasterGainMul
+  double MasterGainMul = 1.0;
+  double TickOffsetSampFrames = 0.0;     // the measure grid starts at the song's first frame
+  static constexpr int32_t BlessedMeasure = 2;  // where a jump to measure 0 lands
+
+ private:
+  // Renderer state: the renderer's thread owns it while a stream renders.
+  double StretchIdx = 0.0;               // play position with a fraction; OutIdx follows it
+  int64_t RenderOutIdx = 0;
+  int64_t JumpXFadeIdx = 0;              // old position fading out after a jump
+  double JumpXFadeMul = 0.0;             // its weight, 1 right after the jump, falling to 0
+  uint8_t LastMidiVolume = 90;
+  double MidiVolumeMul = 1.0;
+  // Position hand-over: the request is written as a sequence (odd while being written) so the
+  // renderer never takes a half-written pair.
+  std::atomic<uint32_t> OutIdxRequestSeq{0};
+  std::atomic<double> OutIdxRequestPos{0.0};
+  std::atomic<bool> OutIdxRequestXFade{false};
+  uint32_t OutIdxRequestTakenSeq = 0;
+  std::atomic<bool> StreamRendering{false};
+  void ApplyOutIdx(double NewOutIdx, bool DoXFade);
+
+ public:
+  // End of playback rendering
 
  private:
   // The part of the read between opening and closing the file; false on any refusal.
