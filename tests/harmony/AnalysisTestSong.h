@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
 #include "harmony/ChordNames.h"
 #include "harmony/ChordTemplates.h"
 #include "harmony/FilterBank.h"
@@ -43,10 +44,12 @@ class TAnalysisTestSong {
     ClearSongKey();
     ClearBarTableGlobals();
     ClearAnalysisDriverGlobals();
+    ClearBackgroundAnalyzerGlobals();
   }
   ~TAnalysisTestSong() {
     Driver.SetSong(nullptr);
     ClearBarTableGlobals();
+    ClearBackgroundAnalyzerGlobals();
   }
 
   // Writes the audio as a 16-bit WAV file, reads it as the song and hands it to both banks.
