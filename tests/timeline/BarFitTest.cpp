@@ -1,0 +1,202 @@
+// Fitting bars to onsets: grid scoring, the bar-one guess and the refinement of a bar's length.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SongTestSupport.h"
+
+using namespace SongTest;
+
+namespace {
+
+class BarFitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearBarTableGlobals();
+    ClearTempoGlobals();
+  }
+};
+
+std::unique_ptr<TBeatMapStretch> FitSong(uint32_t Frames, const std::vector<TCue>& Cues) {
+  auto Song = MakeListSong(Frames, Cues);
+  Song->SampsPerMinute = 44100 * 60.0;
+  Song->SampsPerMs = 44.1;
+  return Song;
+}
+
+TEST_F(BarFitTest, GridScoreCountsOnlyCuesNearAGridPoint) {
+  // Closeness (1 - 2|r| / S)^2, counted from 0.5 on.
+  const int32_t S = 24000;
+  struct TCase {
+    int32_t Offset;
+    double Score;
+  };
+  const TCase Cases[] = {
+      {0, 1.0},          // on the grid point
+      {S / 8, 0.5625},   // an eighth of the spacing away counts
+      {-S / 8, 0.5625},
+      {S / 6, 0.0},      // (2/3)^2 = 0.444 does not
+      {S / 4, 0.0},      // 0.25 does not
+      {S / 2, 0.0},      // halfway: 0
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Offset);
+    auto Song = FitSong(1000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(10000), MakeCue(10000 + S + C.Offset)});
+    EXPECT_DOUBLE_EQ(Song->ScoreASampSpacing(1, S, 4, 0), C.Score);
+  }
+}
+
+TEST_F(BarFitTest, GridScoreKeepsTheBestCuePerPointUpToTheLastIteration) {
+  const int32_t S = 24000;
+  auto Song = FitSong(1000000, {MakeCue(10000), MakeCue(10000 + S + S / 8), MakeCue(10000 + S),
+                                MakeCue(10000 + 2 * S), MakeCue(10000 + 3 * S - S / 8), MakeCue(10000 + 5 * S)});
+  EXPECT_DOUBLE_EQ(Song->ScoreASampSpacing(0, S, 4, 0), 1.0 + 1.0 + 0.5625);
+  EXPECT_DOUBLE_EQ(Song->ScoreASampSpacing(0, S, 5, 0), 1.0 + 1.0 + 0.5625 + 1.0);
+  EXPECT_DOUBLE_EQ(Song->ScoreASampSpacing(0, S, 1, 0), 1.0);
+  // No grid to lay, or no such start cue: nothing scores.
+  EXPECT_EQ(Song->ScoreASampSpacing(0, 0, 4, 0), 0.0);
+  EXPECT_EQ(Song->ScoreASampSpacing(6, S, 4, 0), 0.0);
+}
+
+TEST_F(BarFitTest, GridScoreBandRules) {
+  const int32_t S = 24000;
+  struct TCase {
+    int16_t StartBand;
+    int32_t MatchBand;
+    double Score;  // cues of bands 0, 1, 2 and 3 on grid points 1 to 4
+  };
+  const TCase Cases[] = {
+      {CUE_BAND_FULLRANGE, 0, 4.0}, {CUE_BAND_MID, 0, 4.0},
+      {CUE_BAND_FULLRANGE, 1, 1.0}, {CUE_BAND_BASS, 1, 1.0}, {CUE_BAND_HI, 1, 1.0},
+      {CUE_BAND_FULLRANGE, 2, 2.0}, {CUE_BAND_BASS, 2, 2.0}, {CUE_BAND_MID, 2, 1.0}, {CUE_BAND_HI, 2, 1.0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "start band " << C.StartBand << " rule " << C.MatchBand);
+    auto Song = FitSong(1000000, {MakeCue(10000, C.StartBand), MakeCue(10000 + S, CUE_BAND_FULLRANGE),
+                                  MakeCue(10000 + 2 * S, CUE_BAND_BASS), MakeCue(10000 + 3 * S, CUE_BAND_MID),
+                                  MakeCue(10000 + 4 * S, CUE_BAND_HI)});
+    EXPECT_DOUBLE_EQ(Song->ScoreASampSpacing(0, S, 4, C.MatchBand), C.Score);
+  }
+}
+
+TEST_F(BarFitTest, BarOneIsTheEarliestBestScoringLowOrBroadbandCue) {
+  AverageTempo = 120.0;
+  const int32_t Bar = 88200;
+  struct TCase {
+    const char* Name;
+    std::vector<TCue> Cues;
+    int32_t Expected;
+  };
+  const auto Beat = [](int32_t Pos, int16_t Band) { return MakeCue(Pos, Band, 1000, 120.0); };
+  const TCase Cases[] = {
+      {"equal scores: the first candidate, which is not cue 1 here",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(20000, CUE_BAND_MID), Beat(30000, CUE_BAND_FULLRANGE),
+        Beat(30000 + Bar, CUE_BAND_FULLRANGE), Beat(30000 + 2 * Bar, CUE_BAND_BASS), Beat(30000 + 3 * Bar, CUE_BAND_FULLRANGE),
+        Beat(30000 + 4 * Bar, CUE_BAND_FULLRANGE), Beat(30000 + 5 * Bar, CUE_BAND_FULLRANGE)},
+       30000},
+      {"a later candidate that fits better",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(5000, CUE_BAND_FULLRANGE), Beat(30000, CUE_BAND_BASS),
+        Beat(30000 + Bar, CUE_BAND_FULLRANGE), Beat(30000 + 2 * Bar, CUE_BAND_FULLRANGE)},
+       30000},
+      {"mid and high cues are no candidates",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(5000, CUE_BAND_FULLRANGE), Beat(30000, CUE_BAND_MID),
+        Beat(5000 + Bar, CUE_BAND_HI), Beat(30000 + Bar, CUE_BAND_MID), Beat(5000 + 2 * Bar, CUE_BAND_BASS),
+        Beat(30000 + 2 * Bar, CUE_BAND_MID), Beat(30000 + 3 * Bar, CUE_BAND_MID)},
+       5000},
+      {"nothing scores: cue 1, even when it is no candidate",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(10000, CUE_BAND_HI), Beat(20000, CUE_BAND_FULLRANGE)},
+       10000},
+      {"candidates end two average bars after cue 1",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(5000, CUE_BAND_FULLRANGE), Beat(5000 + Bar / 2, CUE_BAND_FULLRANGE),
+        Beat(5000 + 2 * Bar, CUE_BAND_FULLRANGE), Beat(5000 + 3 * Bar, CUE_BAND_FULLRANGE),
+        Beat(5000 + 4 * Bar, CUE_BAND_FULLRANGE), Beat(5000 + 5 * Bar, CUE_BAND_FULLRANGE), Beat(5000 + 6 * Bar, CUE_BAND_FULLRANGE)},
+       5000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Song = FitSong(2000000, C.Cues);
+    EXPECT_EQ(Song->GuessTheBarOneSample(), C.Expected);
+  }
+}
+
+TEST_F(BarFitTest, BarOneOfASongWithoutOnsetsIsTheStart) {
+  AverageTempo = 120.0;
+  for (const std::vector<TCue>& Cues : {std::vector<TCue>{}, std::vector<TCue>{MakeCue(441, CUE_BAND_WAVSTART)}}) {
+    auto Song = FitSong(44100, Cues);
+    EXPECT_EQ(Song->GuessTheBarOneSample(), 0);
+  }
+}
+
+TEST_F(BarFitTest, BarLengthMovesToTheCandidateThatFitsTheBeats) {
+  // A 4/4 bar proposed at 88200 frames over beats every 22932 frames from the bar start. The cue
+  // before the proposed barline is three beats in, shorter than a bar less a sixteenth (82688),
+  // so the short candidate mirrors the long one: 84672, 86436, 88200, 89964, 91728. The long
+  // candidate matches seven beats of two bars (its own barline is not scored).
+  const int32_t Start = 44100, Beat = 22932;
+  std::vector<TCue> Cues = {MakeCue(441, CUE_BAND_WAVSTART)};
+  for (int32_t k = 0; k <= 12; ++k) Cues.push_back(MakeCue(Start + k * Beat));
+  auto Song = FitSong(2000000, Cues);
+  int32_t Len = 88200;
+  Song->FindBestBarDur(8, 1, Start, Len);
+  EXPECT_EQ(Len, 91728);
+}
+
+TEST_F(BarFitTest, BarLengthInEighthNoteBeats) {
+  // 6/8: six eighth-note beats every 12000 frames; a proposal of 70000 moves to 72000.
+  const int32_t Start = 30000;
+  std::vector<TCue> Cues = {MakeCue(441, CUE_BAND_WAVSTART)};
+  for (int32_t k = 0; k <= 20; ++k) Cues.push_back(MakeCue(Start + k * 12000));
+  auto Song = FitSong(2000000, Cues);
+  int32_t Len = 70000;
+  Song->FindBestBarDur(6, 2, Start, Len);
+  EXPECT_EQ(Len, 72000);
+  // The same cues read as quarter-note beats of a 3/4 bar: three beats of 24000 frames.
+  Len = 70000;
+  Song->FindBestBarDur(6, 1, Start, Len);
+  EXPECT_EQ(Len, 72000);
+}
+
+TEST_F(BarFitTest, BarLengthKeepsTheProposalWhenNothingScores) {
+  struct TCase {
+    const char* Name;
+    std::vector<TCue> Cues;
+    int32_t NumEighths, Start, Proposal;
+  };
+  const TCase Cases[] = {
+      {"the last cue before the proposed barline, bar after cue 0",
+       {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(1000)}, 8, 5000, 88200},
+      {"no onsets", {}, 8, 5000, 88200},
+      {"no eighths", {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(50000), MakeCue(94000)}, 0, 5000, 88200},
+      {"more eighths than a bar holds", {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(50000), MakeCue(94000)}, 13, 5000, 88200},
+      {"no length proposed", {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(50000)}, 8, 5000, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Song = FitSong(2000000, C.Cues);
+    int32_t Len = C.Proposal;
+    Song->FindBestBarDur(C.NumEighths, 1, C.Start, Len);
+    EXPECT_EQ(Len, C.Proposal);
+  }
+}
+
+TEST_F(BarFitTest, BarRunningPastTheAudioEndsAtTheLastFrame) {
+  struct TCase {
+    uint32_t Frames;
+    int32_t Start, Proposal, Expected;
+  };
+  const TCase Cases[] = {
+      {100000, 50000, 60000, 49999},
+      {100000, 10000, 89999, 89999},  // a barline on the last frame counts as at the end
+      {100000, 99999, 500, 1},        // a bar starting on the last frame keeps one frame
+      {0, 0, 88200, 1},               // so does a bar of a song without frames
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Frames);
+    auto Song = FitSong(C.Frames, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(20000)});
+    int32_t Len = C.Proposal;
+    Song->FindBestBarDur(8, 1, C.Start, Len);
+    EXPECT_EQ(Len, C.Expected);
+  }
+}
+
+}  // namespace
