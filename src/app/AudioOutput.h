@@ -4,7 +4,10 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <cstdint>
 
+// 0 stopped, 1 paused, 2 playing; read by the background analysis too.
+extern std::atomic<int32_t> PlayState;
 extern bool PA_Is_Initted;                  // Pa_Initialize succeeded and Pa_Terminate has not run
 extern PaStream* FPaStreamP;                // the open output stream, or none
 extern std::atomic<bool> PA_Is_Streaming;   // written by the audio callback too

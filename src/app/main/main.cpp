@@ -3,6 +3,7 @@
 // main window has closed.
 #include <QApplication>
 #include <QProxyStyle>
+#include <exception>
 
 #include "app/ui/AudioToMidiForm.h"
 #include "common/ui/Progress.h"
@@ -47,7 +48,14 @@ int main(int argc, char** argv) {
 
   // The windows in their order. The main window frees itself when it closes; the others live
   // until the program ends.
-  AudioToMidiForm = new TAudioToMidiForm;
+  // A main window that cannot be made (its folder cannot be made current, for one) is reported
+  // and the program ends instead of running on half-built.
+  try {
+    AudioToMidiForm = new TAudioToMidiForm;
+  } catch (const std::exception& E) {
+    Platform::MessageBoxes().ShowOk(E.what(), "Quorvel");
+    return 1;
+  }
   TProgressForm ProgressWindow;
   TProgress2LevelForm Progress2LevelWindow;
   AudioToMidiForm->show();

@@ -8,14 +8,17 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/ChordSheet.h"
 #include "app/ViewGeometry.h"
 #include "app/ui/BitBack.h"
+#include "harmony/BackgroundAnalyzer.h"
 
 class QAction;
 class QActionGroup;
@@ -32,6 +35,7 @@ class QRadioButton;
 class QScrollBar;
 class QTimer;
 class QToolButton;
+class TAnalysisDriver;
 class TBeatMapStretch;
 class TFilterBank;
 class TMarkerButton;
@@ -89,7 +93,7 @@ using TViewDraw = std::function<void(QPainter&)>;
 
 // The view geometry (zoom, pixel scale, scroll units, the window's frames) is a base, so its
 // fields read as the window's own.
-class TAudioToMidiForm : public QMainWindow, public TViewGeometry {
+class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndAnalyzeHost, public TChordSheetGeometry {
   Q_OBJECT
  public:
   explicit TAudioToMidiForm(QWidget* Parent = nullptr);
@@ -115,11 +119,19 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry {
   void HorzPixelToBarInfoIdx(int32_t HorzPixel, int32_t& BarIdx, int32_t& Eighth) const;
   void HorzPixelToNearestBarlineIdx(int32_t HorzPixel, int32_t& BarIdx) const;
   void InvalidateAudioPanelParts(bool DoWavPB, bool DoPosPB, bool DoNotesPB, bool DoCStripPB, bool DoCSheetPB);
+  void CalcCurScreenNotesAndChords();
+
+  // ---- What the background analysis asks of the window (called on the worker, except the last)
+  bool PlaybackIsRunning() override;
+  void SyncUpdateChords() override;
+  void ServePendingCalls() override;
 
   // ---- Fields
   bool QVLExchangeWasSaved = false;
   std::unique_ptr<TBitBack> PosBB, WavBB, CStripBB, NotesBB, CSheetBB;
   std::unique_ptr<TFilterBank> FilterBankFgnd, FilterBankBgnd;
+  std::unique_ptr<TAnalysisDriver> AnalysisDriver;          // analyses with the two banks
+  std::unique_ptr<TBGndAnalyzeThread> BgndAnalyzeThread;    // created at the first showing
   uint32_t TheDblClickTime = 0;
   int32_t SampLocMarkerLeftLimit = 0;
   int32_t SampLocMarkerRightLimit = 0;
@@ -213,6 +225,34 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry {
   QAction *CSRtClickMenu_EditChord_MI = nullptr, *CSRtClickMenu_UnEditChord_MI = nullptr;
   QAction* CSRtClickMenu_RemoveAllChordEdits_MI = nullptr;
 
+  // ---- Chord sheet and note-bar view (AudioToMidiFormChordSheet.cpp, AudioToMidiFormNoteBars.cpp)
+  // The sheet's layout state (CSNumCols, CSCellHeight, the row tables, the visible rows) is the
+  // TChordSheetGeometry base. Every change of the bar table, a part marker, the sheet's shape or
+  // the window size calls AssignCSRects before repainting.
+  void AssignCSRects();
+  void CalcCSheetVOffset();
+  // Hit test of a CSheetPB point; False (BarIdx = BarInfoAryNumBars) when it lies on no bar.
+  bool CSheetPixelToBarAndEighthIdx(int32_t X, int32_t Y, int32_t& BarIdx, int32_t& EighthIdx,
+                                    int32_t& SampLocation, bool& PartMarkerClicked);
+  void SetPartMarker(int32_t BarIdx, bool IncThePartMarker, int32_t NewValue);
+  void CSheetPBPaint(QPainter& P);
+  void CSheetPBMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, int32_t X, int32_t Y);
+  void CSheetPBMouseUp();
+  void DispRGClick();
+  void ShowHideChordSheet();
+  void CSheetVertPlusButClick();
+  void CSheetVertMinusButClick();
+  void CSRtClickMenu_NumCols_2_MIClick(QAction* Item);
+  void CSRtClickMenu_RowHeight_10_MIClick(QAction* Item);
+  void CSRtClickMenuPopup();
+  void NotesPBPaint(QPainter& P);
+  void NotesPBMouseDown();
+  void NotesPBMouseMove();
+  void NotesPBMouseUp();
+  // Installs both views' drawing and connects their mouse, buttons and menu items.
+  void InstallLowerPanelViews();
+  QPoint CSRtClickPt;  // last right-click on the sheet, CSheetPB coordinates with a song
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -232,7 +272,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry {
   void ConnectViews();
   void ZoomAroundPlayPosition(double NewZoomFrac);
 
-  bool Destroyed = false;
+  // Set once destruction has begun: a repaint request of the worker is then only answered.
+  std::atomic<bool> Destroyed{false};
 };
 
 // Runs one event delivery; an exception that escapes it goes to the main window's exception

@@ -11,6 +11,7 @@
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
+#include "harmony/AnalysisDriver.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
@@ -125,6 +126,7 @@ void TAudioToMidiForm::HorzPixelToNearestBarlineIdx(int32_t HorzPixel, int32_t& 
 
 void TAudioToMidiForm::InvalidateAudioPanelParts(bool DoWavPB, bool DoPosPB, bool DoNotesPB, bool DoCStripPB,
                                                  bool DoCSheetPB) {
+  CalcCurScreenNotesAndChords();
   const auto Mark = [](TBitBack* BB, QWidget* PB) {
     BB->NeedsUpdate = true;
     PB->update();
@@ -145,6 +147,19 @@ struct TFlagGuard {
   ~TFlagGuard() { Flag = false; }
 };
 }  // namespace
+
+void TAudioToMidiForm::CalcCurScreenNotesAndChords() {
+  if (InCalcCurScreenNotesAndChords) return;
+  TFlagGuard Guard(InCalcCurScreenNotesAndChords);
+  if (!BeatMapStretch || !BeatMapStretch->ReadyToGo) return;
+  // The worker is held while the visible bars are analysed here; the analysis lock taken around
+  // each eighth lets a step already under way finish first.
+  const int32_t SavedBarIdx = BgndPark();
+  FirstVisibleBar = BeatMapStretch->BarInfoFindBarIdxOfSamp(WavDisplayStartSamp);
+  LastVisibleBar = BeatMapStretch->BarInfoFindBarIdxOfSamp(WavDisplayEndSamp);
+  for (int32_t Bar = FirstVisibleBar; Bar <= LastVisibleBar; ++Bar) AnalysisDriver->AnalyzeBar(Bar, false);
+  BgndRestoreBar(SavedBarIdx);
+}
 
 void TAudioToMidiForm::PaintView(TPaintBox* PB, TBitBack* BB, bool& InPaint, const TViewDraw& Draw, bool NeedsVisible) {
   if (!BeatMapStretch || !BeatMapStretch->ReadyToGo || InPaint) return;

@@ -20,6 +20,7 @@
 #include "common/Language.h"
 #include "common/ui/TextSlider2.h"
 #include "common/ui/LanguageFont.h"
+#include "harmony/AnalysisDriver.h"
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
 #include "platform/MessageBoxes.h"
@@ -105,6 +106,7 @@ void TAudioToMidiForm::FormCreate() {
   DebugDisplayBut->setVisible(Developer);
   File_OpenAudio_MI->setVisible(Developer);
 
+  BgndCursor.store(PackBgndCursor({BgndParkedBarIdx, 0}));
   FirstFormShowWasDone = false;
   NeedToOpenFileAtStartup = false;
 
@@ -114,6 +116,7 @@ void TAudioToMidiForm::FormCreate() {
 
   FilterBankFgnd = std::make_unique<TFilterBank>();
   FilterBankBgnd = std::make_unique<TFilterBank>();
+  AnalysisDriver = std::make_unique<TAnalysisDriver>(*FilterBankFgnd, *FilterBankBgnd);
   TheDblClickTime = static_cast<uint32_t>(Platform::DoubleClickTimeMs());
 
   QVL_Bar1Samp = 0;
@@ -183,6 +186,9 @@ void TAudioToMidiForm::FormShow() {
   for (int K = 1; K < KeyCount; ++K) KeySigCombo->addItem(QString::fromUtf8(KeyName[K].data(), static_cast<int>(KeyName[K].size())));
   KeySigCombo->setCurrentIndex(0);
   SongKeyNum = 1;
+
+  // It waits while no song exists.
+  BgndAnalyzeThread = std::make_unique<TBGndAnalyzeThread>(*AnalysisDriver, *this);
 }
 
 void TAudioToMidiForm::MyIdleHandler() {
@@ -231,11 +237,18 @@ void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
 void TAudioToMidiForm::FormClose() { StopAudioLibrary(); }
 
 void TAudioToMidiForm::FormDestroy() {
-  if (Destroyed) return;
-  Destroyed = true;
+  if (Destroyed.exchange(true)) return;
   if (ExceptionHandlerForm == this) ExceptionHandlerForm = nullptr;
-  delete BeatMapStretch;
-  BeatMapStretch = nullptr;
+  // The worker reads the song and its bank: it has ended before either is freed.
+  if (BgndAnalyzeThread) BgndAnalyzeThread->Terminate();
+  BgndAnalyzeThread.reset();
+  {
+    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+    AnalysisDriver->SetSong(nullptr);
+    delete BeatMapStretch;
+    BeatMapStretch = nullptr;
+  }
+  AnalysisDriver.reset();
   FilterBankFgnd.reset();
   FilterBankBgnd.reset();
   PosBB.reset();
@@ -245,6 +258,19 @@ void TAudioToMidiForm::FormDestroy() {
   CSheetBB.reset();
   if (AudioToMidiForm == this) AudioToMidiForm = nullptr;
 }
+
+bool TAudioToMidiForm::PlaybackIsRunning() { return PlayState.load() == 2; }
+
+void TAudioToMidiForm::SyncUpdateChords() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!Destroyed) InvalidateAudioPanelParts(false, false, false, false, true);
+      },
+      Qt::BlockingQueuedConnection);
+}
+
+void TAudioToMidiForm::ServePendingCalls() { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
 
 bool TAudioToMidiForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ClientPanel && Event->type() == QEvent::Resize) FormResize();

@@ -29,7 +29,13 @@
 #include "common/Language.h"
 #include "common/ui/TextSlider2.h"
 #include "harmony/ChordNames.h"
+#include "harmony/ChordTemplates.h"
 #include "timeline/BarTable.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/FilterBank.h"
+#include "support/AudioFixture.h"
+#include "support/ChordSong.h"
+#include "support/TempDir.h"
 #include "timeline/BeatMapStretch.h"
 
 namespace {
@@ -61,6 +67,8 @@ void DeletePosted() {
 
 class MainWindow : public testing::Test {
  protected:
+  // The start routine builds the chord model's tables before any window exists.
+  static void SetUpTestSuite() { InitKordStuff(); }
   void SetUp() override {
     ClearAudioToMidiFormGlobals();
     ClearBarTableGlobals();
@@ -91,6 +99,46 @@ class MainWindow : public testing::Test {
     Form->WavDisplayEndSamp = static_cast<int32_t>(Form->WindowSampSize);
   }
 
+  // A real song read from a file, with a 4/4 grid over its bars, its audio handed to both
+  // banks, as far as opening a song goes before the views and the worker start on it.
+  void LoadChordSong(const std::vector<std::string>& Chords) {
+    const int32_t Rate = 44100;
+    TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, Chords.size()));
+    const TChordSong Song = AddChordSong(Audio, 120.0, 4410, Chords);
+    const std::string Path = Dir.File("song.wav");
+    ASSERT_TRUE(WriteAudioFile(Path, Audio));
+    BeatMapStretch = new TBeatMapStretch;
+    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
+    BeatMapStretch->BarInfoClearAll(true, true, true, true);
+    for (size_t B = 0; B < Song.BarStarts.size(); ++B) {
+      TBarInfo& Bar = BarInfoAry[B];
+      Bar.BarNum = static_cast<int32_t>(B);
+      Bar.NumBeats = 4;
+      Bar.NumEighths = 8;
+      Bar.InvBeatSize = 1;
+      Bar.BarDurSamps = static_cast<int32_t>(Song.BarFrames);
+      for (int E = 0; E < 8; ++E)
+        Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
+    }
+    BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
+    for (TFilterBank* Bank : {Form->FilterBankFgnd.get(), Form->FilterBankBgnd.get()})
+      Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat, static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames),
+                            BeatMapStretch->SampRate);
+    Form->AnalysisDriver->SetSong(BeatMapStretch);
+    BeatMapStretch->ReadyToGo = true;
+    Form->ZoomFracOfWavFile = 1.0;
+    Form->CalcHorzScrollMul();
+    Form->HorzScroll->setValue(0);
+    SetWindowFromScrollPos(*Form, 0);
+  }
+  static bool BarAnalysed(int32_t Bar) {
+    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+    for (int E = 0; E < BarInfoAry[Bar].NumEighths; ++E)
+      if (BarInfoAry[Bar].AnalysisFrame[E].LoudestBassNote[0] == -1) return false;
+    return true;
+  }
+
+  TTempDir Dir;
   TRecordingMessageBoxes Boxes;
   QPointer<TAudioToMidiForm> Form;
 };
@@ -536,14 +584,48 @@ TEST_F(MainWindow, AnExceptionIsShownOnceAndThenTheWindowCloses) {
   EXPECT_EQ(Boxes.Shown.size(), 1u);
 }
 
+TEST_F(MainWindow, ARepaintFirstAnalysesEveryVisibleBarAndLeavesTheWorkerWhereItWas) {
+  ShowAt(1044, 677);
+  LoadChordSong({"C", "Am", "F", "G"});
+  // The worker stays parked, so only the repaint analyses; the window shows bars 0 and 1 only.
+  BgndCursor.store(PackBgndCursor({BgndParkedBarIdx, 4}));
+  Form->WavDisplayStartSamp = BarInfoAry[0].EighthNoteSamp[0];
+  Form->WavDisplayEndSamp = BarInfoAry[1].EighthNoteSamp[4];
+  Form->InvalidateAudioPanelParts(false, false, false, false, false);
+  EXPECT_EQ(FirstVisibleBar, 0);
+  EXPECT_EQ(LastVisibleBar, 1);
+  EXPECT_TRUE(BarAnalysed(0));
+  EXPECT_TRUE(BarAnalysed(1));
+  EXPECT_FALSE(BarInfoAry[0].BarChordStr.Empty());  // named once its eighths were done
+  EXPECT_FALSE(BarAnalysed(2));
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{BgndParkedBarIdx, 4}));
+}
+
+TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) {
+  ShowAt(1044, 677);
+  ASSERT_NE(Form->BgndAnalyzeThread, nullptr);
+  LoadChordSong({"C", "Am", "F", "G", "C", "Am", "F", "G"});
+  BgndRestartFromStart();
+  // The worker finishes a bar (and asks for a chord-sheet repaint, which the loop serves)...
+  ASSERT_TRUE(RunEventLoopUntil([] { return BarAnalysed(0) && BgndBarIdx() >= 1; }));
+  EXPECT_FALSE(Form->BgndAnalyzeThread->Finished());
+  // ...and is still at work when the window closes and frees the song and the banks.
+  Form->close();
+  DeletePosted();
+  EXPECT_TRUE(Form.isNull());
+  EXPECT_EQ(BeatMapStretch, nullptr);
+}
+
 TEST_F(MainWindow, ScreenshotOfTheWindowAt1280x800) {
   ShowAt(1280, 800);
   const QImage Shot = Form->grab().toImage();
   const QString Path = QCoreApplication::applicationDirPath() + QStringLiteral("/MainWindow-1280x800.png");
   ASSERT_TRUE(Shot.save(Path));
-  // The average tempo reads lime on black, the placeholder gives way to the slider.
+  // The average tempo sits on black; the slider shows in the placeholder's yellow.
   const QPoint Tempo = Form->AvgTempoLabel->mapTo(Form, QPoint(2, 2));
   EXPECT_EQ(Shot.pixelColor(Tempo), QColor(Qt::black));
+  const QPoint Slider = Form->FineTuneCentsTS->mapTo(Form, QPoint(2, 2));
+  EXPECT_EQ(Shot.pixelColor(Slider), QColor(0xFF, 0xFF, 0x00));
   EXPECT_EQ(Shot.size(), QSize(1280, 800));
 }
 
