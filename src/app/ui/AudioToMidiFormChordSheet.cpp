@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/PaintBox.h"
