@@ -616,6 +616,18 @@ TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) 
   EXPECT_EQ(BeatMapStretch, nullptr);
 }
 
+TEST_F(MainWindow, ClosingWithoutASongEndsTheAudioLibraryQuietly) {
+  ShowAt(1044, 677);
+  const size_t ShownAtStart = Boxes.Shown.size();  // a library that failed to start says so once
+  Form->close();
+  DeletePosted();
+  EXPECT_TRUE(Form.isNull());
+  EXPECT_FALSE(PA_Is_Initted);
+  EXPECT_EQ(FPaStreamP, nullptr);
+  // No stream was open, so there is none to close and nothing to report.
+  EXPECT_EQ(Boxes.Shown.size(), ShownAtStart);
+}
+
 TEST_F(MainWindow, ScreenshotOfTheWindowAt1280x800) {
   ShowAt(1280, 800);
   const QImage Shot = Form->grab().toImage();
