@@ -1,8 +1,7 @@
-// The program's start routine: the application object with its exception handler and hint
-// timing, the chord model's tables, the windows in their order, then the event loop until the
+// The program's start routine: the application object with its exception handler, the chord
+// model's tables, the windows in their order, then the event loop until the
 // main window has closed.
 #include <QApplication>
-#include <QProxyStyle>
 #include <exception>
 
 #include "app/ui/AudioToMidiForm.h"
@@ -23,23 +22,12 @@ class TQuorvelApplication final : public QApplication {
   }
 };
 
-// Hints appear after the pointer has rested a second.
-class THintTimingStyle final : public QProxyStyle {
- public:
-  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                QStyleHintReturn* ReturnData) const override {
-    if (Hint == QStyle::SH_ToolTip_WakeUpDelay) return HintPauseMs;
-    return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   TQuorvelApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("audio-x-generic")));
-  QApplication::setStyle(new THintTimingStyle);
   Platform::InstallQtMessageBoxes();
 
   // The chord model's naming tables and templates are built once, before any window or thread

@@ -15,6 +15,7 @@
 
 #include "app/AudioOutput.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/HintTiming.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/Language.h"
@@ -88,6 +89,7 @@ TAudioToMidiForm::~TAudioToMidiForm() { FormDestroy(); }
 
 void TAudioToMidiForm::FormCreate() {
   ExceptionHandlerForm = this;
+  InstallHintTiming();
 
   StartAudioLibrary();
   // Linux clocks and sleeps are fine-grained already; there is no timer resolution to raise.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -269,6 +271,10 @@ TEST_F(MainWindow, EveryControlAndMenuItemCarriesItsNumberedText) {
     EXPECT_EQ(Actual(Obj, C.What).toStdString(), Expected.toStdString());
   }
   EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317));
+  // Hints come after a second's rest and stay ten seconds.
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1000);
+  EXPECT_EQ(Form->PlayButton->toolTipDuration(), 10000);
+  EXPECT_EQ(Form->FineTuneCentsTS->toolTipDuration(), 10000);
 }
 
 TEST_F(MainWindow, CompositeAndDesignTextsStayAsTheyAre) {
