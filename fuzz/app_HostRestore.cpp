@@ -1,0 +1,140 @@
+// Arbitrary bytes as the images of the host's two exchange files, put back into a real song:
+// no crash, no index outside the tables, and the grid stays a grid (at most 2000 bars, each with
+// 2 to 12 eighths, starting in order inside the audio) with the key and tuning in range. Reading
+// the files themselves has a target of its own.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/HostRestore.h"
+#include "harmony/ChordNames.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
+
+namespace {
+
+constexpr int32_t SampRate = 22050;
+constexpr int32_t Seconds = 8;
+
+// A click on every quarter note at 120 BPM, louder on each bar's first beat.
+bool WriteClickSong(const std::string& Path) {
+  SF_INFO Info{};
+  Info.samplerate = SampRate;
+  Info.channels = 1;
+  Info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* F = sf_open(Path.c_str(), SFM_WRITE, &Info);
+  if (!F) return false;
+  std::vector<short> S(static_cast<size_t>(SampRate) * Seconds, 0);
+  const int32_t Quarter = SampRate / 2;
+  for (int32_t Beat = 0; Beat * Quarter < static_cast<int32_t>(S.size()); ++Beat) {
+    const double Amp = Beat % 4 == 0 ? 20000.0 : 9000.0;
+    for (int32_t K = 0; K < 400 && Beat * Quarter + K < static_cast<int32_t>(S.size()); ++K)
+      S[Beat * Quarter + K] = static_cast<short>(Amp * std::exp(-K / 60.0) * std::sin(K * 0.35));
+  }
+  const bool Ok = sf_write_short(F, S.data(), static_cast<sf_count_t>(S.size())) == static_cast<sf_count_t>(S.size());
+  sf_close(F);
+  return Ok;
+}
+
+struct TFixture {
+  std::string Dir;
+  std::string SongPath;
+  TBeatMapStretch Song;
+  std::vector<uint8_t> MainImage, SecondImage;
+  double Median = 0;
+  double Average = 0;
+};
+
+TFixture& Fixture() {
+  static TFixture* F = [] {
+    auto* New = new TFixture;
+    std::string T = (std::filesystem::temp_directory_path() / "quorvel-fuzz-restore-XXXXXX").string();
+    if (!mkdtemp(T.data())) std::abort();
+    New->Dir = T + "/";
+    New->SongPath = New->Dir + "song.wav";
+    InitNoteNumOf();
+    if (!WriteClickSong(New->SongPath) || !New->Song.ReadAndParseInWavFile(New->SongPath)) std::abort();
+    ClearQVLExchange();
+    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
+    AnalyseSongOnsetsAndTempo(New->Song);
+    New->Median = MedianTempo;
+    New->Average = AverageTempo;
+    return New;
+  }();
+  return *F;
+}
+
+void ImageOf(const uint8_t* Data, size_t Size, size_t ImageSize, bool Repeat, std::vector<uint8_t>& Image) {
+  Image.assign(ImageSize, 0);
+  if (Size == 0) return;
+  if (!Repeat) {
+    std::copy(Data, Data + std::min(Size, ImageSize), Image.begin());
+    return;
+  }
+  // Doubling copies keep this cheap for the longest image.
+  size_t Filled = std::min(Size, ImageSize);
+  std::copy(Data, Data + Filled, Image.begin());
+  while (Filled < ImageSize) {
+    const size_t N = std::min(Filled, ImageSize - Filled);
+    std::copy(Image.begin(), Image.begin() + static_cast<std::ptrdiff_t>(N), Image.begin() + static_cast<std::ptrdiff_t>(Filled));
+    Filled += N;
+  }
+}
+
+void Check(bool Ok) {
+  if (!Ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TFixture& F = Fixture();
+  TBeatMapStretch& Song = F.Song;
+  if (Size == 0) return 0;
+
+  // The first byte splits the rest between the two images and says whether each part is repeated
+  // to the image's whole length (so that short inputs reach the bars and flags far into the main
+  // image) or stands at its start with zeros after it, as a short file reads.
+  const uint8_t Mode = Data[0];
+  ++Data;
+  --Size;
+  const size_t Split = (static_cast<size_t>(Mode >> 2) * Size) / 64;
+  ImageOf(Data, Split, QVLExchangeFmtSize, Mode & 1, F.MainImage);
+  ImageOf(Data + Split, Size - Split, QVLExchangeFmtSSize, Mode & 2, F.SecondImage);
+  DecodeQVLExchange(F.MainImage.data(), QVLExchange);
+  DecodeQVLExchangeS(F.SecondImage.data(), QVLExchangeS);
+
+  // The song as it stands after its analysis, before any host data.
+  ClearBarTableGlobals();
+  ClearSongKey();
+  SongFineTuneCents = 0;
+  MedianTempo = F.Median;
+  AverageTempo = F.Average;
+  LaySongGrid(Song);
+  RestoreLockedChords();
+
+  Check(SongKeyNum >= FirstMajorKeyNum && SongKeyNum <= LastKeyNum);
+  Check(SongFineTuneCents >= -100 && SongFineTuneCents <= 100);
+  Check(BarInfoAryNumBars >= 1 && BarInfoAryNumBars <= MaxBarsInUse);
+  Check(QVL_Bar1_BarIdx >= 0 && QVL_Bar1_BarIdx < BarInfoAryNumBars);
+  const int64_t NumFrames = Song.AudioAryNumSampFrames;
+  for (int32_t I = 0; I < BarInfoAryNumBars; ++I) {
+    const TBarInfo& Bar = BarInfoAry[I];
+    Check(Bar.NumEighths >= 2 && Bar.NumEighths <= MaxEighthsPerBar);
+    Check(Bar.EighthNoteSamp[0] >= 0 && Bar.EighthNoteSamp[0] < NumFrames);
+    if (I > 0) Check(Bar.EighthNoteSamp[0] >= BarInfoAry[I - 1].EighthNoteSamp[0]);
+  }
+  for (const TBarInfo& Bar : BarInfoAry) {
+    Check((Bar.CSFlags & CSF_PartMarkerMask) <= 2);
+    Check(ChordBytesAreValid(Bar.BarTChord) && ChordBytesAreValid(Bar.HalfBarTChord[0]) &&
+          ChordBytesAreValid(Bar.HalfBarTChord[1]));
+  }
+  return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Putting back what the host's exchange files carry from an earlier run on the same song: bar
+// one, the key and the fine tuning (before the grid is laid out), then the user-set barlines and
+// the locked chords (after). The files come from another program and may be stale, damaged or
+// written for another song, so every value is checked before use; a value outside its range is
+// ignored and the default or the program's own guess stays.
+#include <cstdint>
+
+#include "timeline/BarInfo.h"
+
+class TBeatMapStretch;
+
+// The tempo-tracking range new songs start with: 8 % either side of the median tempo.
+constexpr int32_t DefaultTempoTrackRangePct = 8;
+
+// True when the main record holds the host's earlier results: a record was read (FileVersion
+// above 0) and it was not sent back cancelled (QVLDataIncluded not 0).
+bool QVLExchangeHoldsResults();
+
+struct THostBar1KeyTune {
+  bool RecordUsed = false;    // the main record held results
+  bool Bar1Restored = false;  // its bar one lay inside the song and replaced the guess
+};
+
+// Bar one (frame and bar index), the song key and the fine tuning from the main record, when it
+// holds results: a bar one outside the song keeps the guessed QVL_Bar1Samp, a bar index outside
+// the table gives 0, a key outside 1..34 gives C major (1), a tuning outside -100..+100 gives 0.
+// The song's audio must have been read.
+THostBar1KeyTune RestoreBar1KeyAndFineTune(const TBeatMapStretch& Song);
+
+// The user-set barlines of the second record, when one was read (FileVersion above 0), moved into
+// the grid just laid out; then the average tempo is taken again from the edited grid and bad bars
+// at the end are pruned. Versions 1 and 2 keep bar i's barline in element i + 1, later versions
+// in element i. A barline at 0 or at bar one's frame is no user barline. Barlines outside the
+// song, at a bar past the grid, or out of order (each must lie after the one before it and on
+// its own side of bar one) are skipped. Returns the number of barlines moved.
+int32_t RestoreUserBarlines(TBeatMapStretch& Song);
+
+// The chord-sheet flags and locked chords of all 2001 entries from the main record, when it holds
+// results. Only the part marker (0..2) and the lock bits are taken from the host; the bar-one bit
+// stays as the grid has it. A locked chord whose bytes name no note, push or rest, or a locked
+// second half of a bar whose stored eighth count is outside 2..12, is not restored and loses its
+// lock, so the analysis names it.
+void RestoreLockedChords();
+
+// A chord record whose every byte lies inside the naming tables.
+bool ChordBytesAreValid(const TChord& Chord);
+
+// The timeline set-up of a song just read, in two steps. First its onsets in all bands, the
+// median tempo and the tempo map within the tempo-tracking range AvgTempo_TempoTrackRangeMul
+// (which the caller sets first).
+void AnalyseSongOnsetsAndTempo(TBeatMapStretch& Song);
+// Then bar one (guessed, or the host's), the whole grid in the default time signature, and the
+// host's user barlines.
+THostBar1KeyTune LaySongGrid(TBeatMapStretch& Song);

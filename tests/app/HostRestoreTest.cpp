@@ -1,0 +1,423 @@
+#include "app/HostRestore.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "harmony/ChordNames.h"
+#include "platform/Folders.h"
+#include "support/AudioFixture.h"
+#include "support/TempDir.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/GridTestSupport.h"
+#include "timeline/HostExchange.h"
+
+namespace {
+
+// Field offsets of the host's two files.
+constexpr size_t OffFileVersion = 0;
+constexpr size_t OffDataIncluded = 4;
+constexpr size_t OffInWavFileName = 8;
+constexpr size_t OffBar1Samp = 792;
+constexpr size_t OffSongKeyNum = 824;
+constexpr size_t OffBar1Idx = 832;
+constexpr size_t OffBars = 836;
+constexpr size_t OffBarNumEighths = 12;
+constexpr size_t OffBarChords = 36;
+constexpr size_t OffCSFlags = 769220;
+constexpr size_t OffFineTune = 777224;
+constexpr size_t OffGblSampPos = 12;
+
+// A file image built byte by byte, little-endian.
+struct TFileBytes {
+  std::vector<uint8_t> B;
+  void S32(size_t Off, int32_t V) {
+    for (int i = 0; i < 4; ++i) B.at(Off + i) = static_cast<uint8_t>(static_cast<uint32_t>(V) >> (8 * i));
+  }
+  void U32(size_t Off, uint32_t V) { S32(Off, static_cast<int32_t>(V)); }
+  void Chord(size_t Off, TChord C) {
+    const uint8_t V[5] = {C.NoteNum, C.ChordNum, C.SlashNum, C.PushNum, C.RestNum};
+    for (int i = 0; i < 5; ++i) B.at(Off + i) = V[i];
+  }
+  void WriteTo(const std::string& Path) const {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+  }
+};
+
+// The host's main file naming Audio, marked as sent back accepted unless DataIncluded says not.
+TFileBytes MainFile(const std::string& Audio, uint32_t DataIncluded = 0xFFFFFFFFu) {
+  TFileBytes F;
+  F.B.assign(QVLExchangeFmtSize, 0);
+  F.S32(OffFileVersion, 2);
+  F.U32(OffDataIncluded, DataIncluded);
+  F.B[OffInWavFileName] = static_cast<uint8_t>(Audio.size());
+  std::copy(Audio.begin(), Audio.end(), F.B.begin() + OffInWavFileName + 1);
+  return F;
+}
+
+TFileBytes SecondFile(int32_t Version) {
+  TFileBytes F;
+  F.B.assign(QVLExchangeFmtSSize, 0);
+  F.S32(OffFileVersion, Version);
+  return F;
+}
+
+void SetBarline(TFileBytes& Second, int32_t Element, int32_t Frame) {
+  Second.S32(OffGblSampPos + 4 * static_cast<size_t>(Element), Frame);
+}
+
+size_t BarOff(int32_t Bar) { return OffBars + QVLBarSize * static_cast<size_t>(Bar); }
+
+std::vector<int32_t> BarStarts() {
+  std::vector<int32_t> Starts;
+  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) Starts.push_back(BarInfoAry[B].EighthNoteSamp[0]);
+  return Starts;
+}
+
+int32_t UserBarlineCount() {
+  int32_t N = 0;
+  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) N += BarInfoAry[B].IsGBL;
+  return N;
+}
+
+// A drum song at 120 BPM whose first whole bar starts half a second in, read and analysed once
+// for all tests; each test lays its grid afresh from the host files it writes.
+class HostRestore : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitNoteNumOf();
+    SongDir = new TTempDir;
+    // Bar one two and a quarter bars in, so the grid has three bars before it.
+    TAudioFixture Audio(44100, 1, 44100 * 20);
+    Drums = new TDrumSong(AddDrumSong(Audio, 120.0, 2 * 88200 + 22050, 8, false));
+    SongPath = SongDir->File("song.wav");
+    ASSERT_TRUE(WriteAudioFile(SongPath, Audio));
+    Song = new TBeatMapStretch;
+    ASSERT_TRUE(Song->ReadAndParseInWavFile(SongPath));
+    ClearBarTableGlobals();
+    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
+    AnalyseSongOnsetsAndTempo(*Song);
+    SongMedianTempo = MedianTempo;
+    SongAverageTempo = AverageTempo;
+  }
+  static void TearDownTestSuite() {
+    delete Song;
+    delete Drums;
+    delete SongDir;
+  }
+
+  void SetUp() override {
+    Platform::SetProgramFolder(Dir.Path().string());
+    ClearQVLExchange();
+    ClearBarTableGlobals();
+    ClearSongKey();
+    SongFineTuneCents = 0;
+    MedianTempo = SongMedianTempo;
+    AverageTempo = SongAverageTempo;
+    // The grid the song gets without any host data.
+    LaySongGrid(*Song);
+    GuessedBar1Samp = QVL_Bar1Samp;
+    GuessedBar1Idx = QVL_Bar1_BarIdx;
+    PlainStarts = BarStarts();
+    ClearBarTableGlobals();
+    AverageTempo = SongAverageTempo;
+  }
+  void TearDown() override { Platform::SetProgramFolder(""); }
+
+  // Reads the files as the program does at start and lays the grid with what they carry.
+  THostBar1KeyTune Open(const TFileBytes& Main, const TFileBytes* Second = nullptr) {
+    Main.WriteTo(Dir.File(QVLExchangeFileName));
+    if (Second) Second->WriteTo(Dir.File(QVLExchangeSFileName));
+    EXPECT_TRUE(LoadQVLExchange());
+    AverageTempo = SongAverageTempo;
+    const THostBar1KeyTune Host = LaySongGrid(*Song);
+    RestoreLockedChords();
+    return Host;
+  }
+
+  static TTempDir* SongDir;
+  static TDrumSong* Drums;
+  static std::string SongPath;
+  static TBeatMapStretch* Song;
+  static double SongMedianTempo, SongAverageTempo;
+
+  TTempDir Dir;
+  int32_t GuessedBar1Samp = 0;
+  int32_t GuessedBar1Idx = 0;
+  std::vector<int32_t> PlainStarts;
+};
+
+TTempDir* HostRestore::SongDir = nullptr;
+TDrumSong* HostRestore::Drums = nullptr;
+std::string HostRestore::SongPath;
+TBeatMapStretch* HostRestore::Song = nullptr;
+double HostRestore::SongMedianTempo = 0;
+double HostRestore::SongAverageTempo = 0;
+
+TEST_F(HostRestore, AcceptedResultsReplaceTheGuessedBarOneKeyAndTuning) {
+  const int32_t Bar1 = static_cast<int32_t>(Drums->BarFrames[3]);
+  ASSERT_NE(Bar1, GuessedBar1Samp);
+  TFileBytes Main = MainFile(SongPath);
+  Main.S32(OffBar1Samp, Bar1);
+  Main.S32(OffSongKeyNum, 0x0305);  // only the low byte is the key
+  Main.S32(OffFineTune, -37);
+
+  const THostBar1KeyTune Host = Open(Main);
+  EXPECT_TRUE(Host.RecordUsed);
+  EXPECT_TRUE(Host.Bar1Restored);
+  EXPECT_EQ(SongKeyNum.load(), 5);
+  EXPECT_EQ(SongFineTuneCents, -37);
+  EXPECT_EQ(QVL_Bar1Samp, Bar1);
+  EXPECT_EQ(BarInfoAry[QVL_Bar1_BarIdx].EighthNoteSamp[0], Bar1);
+  GridTest::ExpectSoundGrid(*Song);
+}
+
+TEST_F(HostRestore, CancelledResultsRestoreOnlyTheUserBarlines) {
+  SongKeyNum = 7;
+  SongFineTuneCents = 12;
+  TFileBytes Main = MainFile(SongPath, 0);
+  Main.S32(OffBar1Samp, static_cast<int32_t>(Drums->BarFrames[3]));
+  Main.S32(OffSongKeyNum, 9);
+  Main.S32(OffFineTune, 50);
+  Main.U32(OffCSFlags + 4 * 5, CSF_LockWholeBar);
+  Main.Chord(BarOff(5) + OffBarChords, {1, 1, 0, 0, 0});
+  TFileBytes Second = SecondFile(3);
+  const int32_t Moved = GuessedBar1Idx + 2;
+  const int32_t Pos = PlainStarts.at(Moved) + 3000;
+  SetBarline(Second, Moved, Pos);
+
+  const THostBar1KeyTune Host = Open(Main, &Second);
+  EXPECT_FALSE(Host.RecordUsed);
+  EXPECT_FALSE(Host.Bar1Restored);
+  EXPECT_EQ(SongKeyNum.load(), 7);
+  EXPECT_EQ(SongFineTuneCents, 12);
+  EXPECT_EQ(QVL_Bar1Samp, GuessedBar1Samp);
+  EXPECT_EQ(BarInfoAry[5].CSFlags & CSF_LockWholeBar, 0u);
+  EXPECT_TRUE(BarInfoAry[5].BarChordStr.Empty());
+  EXPECT_EQ(BarInfoAry[Moved].EighthNoteSamp[0], Pos);
+  EXPECT_TRUE(BarInfoAry[Moved].IsGBL);
+}
+
+TEST_F(HostRestore, StoredKeysOutsideTheKeyTableGiveCMajor) {
+  const struct {
+    int32_t Stored;
+    uint8_t Key;
+  } Cases[] = {{0, 1}, {1, 1}, {18, 18}, {34, 34}, {35, 1}, {255, 1}, {0x0102, 2}, {0x0100, 1}, {-1, 1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Stored);
+    ClearSongKey();
+    SongKeyNum = 20;
+    TFileBytes Main = MainFile(SongPath);
+    Main.S32(OffSongKeyNum, C.Stored);
+    Open(Main);
+    EXPECT_EQ(SongKeyNum.load(), C.Key);
+  }
+}
+
+TEST_F(HostRestore, StoredFineTuningOutsideItsRangeGivesZero) {
+  const struct {
+    int32_t Stored;
+    int32_t Cents;
+  } Cases[] = {{-100, -100}, {100, 100}, {0, 0}, {7, 7}, {101, 0}, {-101, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Stored);
+    SongFineTuneCents = 55;
+    TFileBytes Main = MainFile(SongPath);
+    Main.S32(OffFineTune, C.Stored);
+    Open(Main);
+    EXPECT_EQ(SongFineTuneCents, C.Cents);
+  }
+}
+
+TEST_F(HostRestore, BarOneOutsideTheSongKeepsTheGuess) {
+  const int32_t NumFrames = static_cast<int32_t>(Song->AudioAryNumSampFrames);
+  const struct {
+    int32_t Bar1Samp;
+    int32_t Bar1Idx;
+  } Cases[] = {{-1, 0}, {NumFrames, 0}, {INT32_MAX, 3}, {INT32_MIN, -4}, {NumFrames + 44100, 5000}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Bar1Samp);
+    TFileBytes Main = MainFile(SongPath);
+    Main.S32(OffBar1Samp, C.Bar1Samp);
+    Main.S32(OffBar1Idx, C.Bar1Idx);
+    Main.S32(OffSongKeyNum, 4);
+    const THostBar1KeyTune Host = Open(Main);
+    EXPECT_TRUE(Host.RecordUsed);
+    EXPECT_FALSE(Host.Bar1Restored);
+    EXPECT_EQ(SongKeyNum.load(), 4);  // the rest of the record still counts
+    EXPECT_EQ(QVL_Bar1Samp, GuessedBar1Samp);
+    EXPECT_EQ(BarStarts(), PlainStarts);
+    GridTest::ExpectSoundGrid(*Song);
+  }
+}
+
+TEST_F(HostRestore, EachSecondFileVersionKeepsTheBarlineInItsOwnElement) {
+  const struct {
+    int32_t Version;
+    int32_t ElementOffset;
+  } Cases[] = {{1, 1}, {2, 1}, {3, 0}, {4, 0}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Version);
+    const int32_t Bar = GuessedBar1Idx + 3;
+    const int32_t Pos = PlainStarts.at(Bar) + 2500;
+    TFileBytes Second = SecondFile(C.Version);
+    SetBarline(Second, Bar + C.ElementOffset, Pos);
+    Open(MainFile(SongPath, 0), &Second);
+    EXPECT_EQ(BarInfoAry[Bar].EighthNoteSamp[0], Pos);
+    EXPECT_TRUE(BarInfoAry[Bar].IsGBL);
+    EXPECT_EQ(UserBarlineCount(), 2);  // bar one and the restored one
+    GridTest::ExpectSoundGrid(*Song);
+  }
+}
+
+TEST_F(HostRestore, SecondFileOfNoVersionRestoresNothing) {
+  for (int32_t Version : {0, -1}) {
+    TFileBytes Second = SecondFile(Version);
+    SetBarline(Second, GuessedBar1Idx + 3, PlainStarts.at(GuessedBar1Idx + 3) + 2500);
+    Open(MainFile(SongPath, 0), &Second);
+    EXPECT_EQ(BarStarts(), PlainStarts);
+  }
+}
+
+TEST_F(HostRestore, BarlinesThatAreNoneOrContradictTheGridAreSkipped) {
+  const int32_t NumFrames = static_cast<int32_t>(Song->AudioAryNumSampFrames);
+  const int32_t B1 = GuessedBar1Idx;
+  ASSERT_GE(B1, 2);  // the song has bars before bar one
+  const int32_t NumBars = static_cast<int32_t>(PlainStarts.size());
+  const struct {
+    const char* What;
+    int32_t Bar;
+    int32_t Pos;
+  } Cases[] = {
+      {"at frame 0", B1 + 2, 0},
+      {"at bar one's frame", B1 + 2, GuessedBar1Samp},
+      {"negative", B1 + 2, -500},
+      {"past the audio", B1 + 2, NumFrames},
+      {"bar 0", 0, PlainStarts[0] + 100},
+      {"before bar one but after its frame", B1 - 1, GuessedBar1Samp + 1000},
+      {"bar one's own barline moved", B1, GuessedBar1Samp - 1000},
+      {"after bar one but before its frame", B1 + 1, GuessedBar1Samp - 1000},
+      {"one past the grid", NumBars, NumFrames - 100},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TFileBytes Second = SecondFile(3);
+    SetBarline(Second, C.Bar, C.Pos);
+    Open(MainFile(SongPath, 0), &Second);
+    EXPECT_EQ(BarStarts(), PlainStarts);
+    EXPECT_EQ(UserBarlineCount(), 1);
+  }
+}
+
+TEST_F(HostRestore, BarlinesOutOfOrderAreSkipped) {
+  const int32_t B = GuessedBar1Idx + 2;
+  const int32_t First = PlainStarts.at(B) + 2000;
+  TFileBytes Second = SecondFile(3);
+  SetBarline(Second, B, First);
+  SetBarline(Second, B + 1, First - 10);          // before the barline of the bar ahead of it
+  SetBarline(Second, B + 3, PlainStarts.at(B + 3));  // in order again
+  Open(MainFile(SongPath, 0), &Second);
+  EXPECT_EQ(BarInfoAry[B].EighthNoteSamp[0], First);
+  EXPECT_FALSE(BarInfoAry[B + 1].IsGBL);
+  EXPECT_TRUE(BarInfoAry[B + 3].IsGBL);
+  EXPECT_EQ(BarInfoAry[B + 3].EighthNoteSamp[0], PlainStarts.at(B + 3));
+  GridTest::ExpectSoundGrid(*Song);
+}
+
+// A grid of exactly 2000 bars at 120 BPM, on a song at 1000 frames a second so it stays small.
+class HostRestoreFullTable : public testing::Test {
+ protected:
+  static constexpr int32_t Rate = 1000;
+  static constexpr int32_t BarLen = 2000;
+  void SetUp() override {
+    ClearQVLExchange();
+    SongObj = GridTest::MakeSong(static_cast<uint32_t>(MaxBarsInUse) * BarLen, 0.0f, Rate);
+    GridTest::LayEvenBars(*SongObj, MaxBarsInUse, BarLen);
+  }
+  std::unique_ptr<TBeatMapStretch> SongObj;
+};
+
+TEST_F(HostRestoreFullTable, OlderLayoutsCutTheTableTo1999BarsBeforeMovingBarlines) {
+  QVLExchangeS.FileVersion = 2;
+  QVLExchangeS.GblSampPos[2000] = 1999 * BarLen + 700;  // bar 1999, which the cut drops
+  EXPECT_EQ(RestoreUserBarlines(*SongObj), 0);
+  EXPECT_EQ(BarInfoAryNumBars, MaxBarsInUse - 1);
+  EXPECT_EQ(BarInfoAry[1998].EighthNoteSamp[0], 1998 * BarLen);
+}
+
+TEST_F(HostRestoreFullTable, LaterLayoutsKeepAll2000Bars) {
+  QVLExchangeS.FileVersion = 3;
+  const int32_t Pos = 1999 * BarLen + 300;
+  QVLExchangeS.GblSampPos[1999] = Pos;
+  QVLExchangeS.GblSampPos[2000] = 3;  // one past the grid: no bar to move
+  EXPECT_EQ(RestoreUserBarlines(*SongObj), 1);
+  EXPECT_EQ(BarInfoAryNumBars, MaxBarsInUse);
+  EXPECT_EQ(BarInfoAry[1999].EighthNoteSamp[0], Pos);
+  EXPECT_EQ(BarInfoAry[0].EighthNoteSamp[0], 0);
+}
+
+TEST_F(HostRestore, LockedChordsComeBackWithTheirTexts) {
+  constexpr TChord Am{10, 16, 0, 0, 0};
+  constexpr TChord C{1, 1, 0, 0, 0};
+  constexpr TChord G7{8, 64, 0, 0, 0};
+  constexpr TChord DmOverF{3, 16, 6, 2, 95};  // the largest push and rest codes
+  const struct {
+    int32_t Entry;
+    uint32_t Flags;
+    int32_t NumEighths;
+    std::vector<std::pair<int, TChord>> Slots;
+    uint32_t WantFlags;
+    const char* Whole;
+    const char* First;
+    const char* Second;
+  } Cases[] = {
+      {5, CSF_LockWholeBar, 8, {{0, Am}}, CSF_LockWholeBar, "Am", "", ""},
+      {6, CSF_LockFirstHalf | CSF_LockSecondHalf, 12, {{0, C}, {6, G7}}, CSF_LockFirstHalf | CSF_LockSecondHalf, "", "C", "G7"},
+      {7, CSF_LockSecondHalf, 6, {{3, G7}, {4, Am}}, CSF_LockSecondHalf, "", "", "G7"},
+      {8, CSF_LockSecondHalf | 1, 2, {{1, Am}}, CSF_LockSecondHalf | 1, "", "", "Am"},
+      {9, CSF_LockSecondHalf | CSF_LockWholeBar, 13, {{0, C}, {6, G7}}, CSF_LockWholeBar, "C", "", ""},
+      {10, CSF_LockSecondHalf | 2, 1, {{0, C}}, 2, "", "", ""},
+      {11, CSF_LockSecondHalf, -6, {{0, C}}, 0, "", "", ""},
+      {12, CSF_LockWholeBar, 8, {{0, {18, 1, 0, 0, 0}}}, 0, "", "", ""},
+      {13, CSF_LockFirstHalf, 8, {{0, {1, 1, 18, 0, 0}}}, 0, "", "", ""},
+      {14, CSF_LockFirstHalf, 8, {{0, {1, 1, 0, 3, 0}}}, 0, "", "", ""},
+      {15, CSF_LockFirstHalf, 8, {{0, {1, 1, 0, 0, 96}}}, 0, "", "", ""},
+      {16, CSF_LockFirstHalf, 8, {{0, DmOverF}}, CSF_LockFirstHalf, "", "Dm/F", ""},
+      {17, CSF_Bar1 | 2, 8, {}, 2, "", "", ""},        // a bar-one mark the grid does not have
+      {18, 0x7F | 0x10000, 8, {{0, Am}}, 0, "", "", ""},  // no such part marker, no such bit
+      {MaxBarIdx, CSF_LockWholeBar, 8, {{0, Am}}, CSF_LockWholeBar, "Am", "", ""},
+  };
+  TFileBytes Main = MainFile(SongPath);
+  Main.S32(OffBar1Samp, GuessedBar1Samp);
+  ASSERT_LT(GuessedBar1Idx, 5);
+  for (const auto& K : Cases) {
+    Main.U32(OffCSFlags + 4 * static_cast<size_t>(K.Entry), K.Flags);
+    Main.S32(BarOff(K.Entry) + OffBarNumEighths, K.NumEighths);
+    for (const auto& [Slot, Chord] : K.Slots) Main.Chord(BarOff(K.Entry) + OffBarChords + 5 * Slot, Chord);
+  }
+  Main.U32(OffCSFlags + 4 * static_cast<size_t>(GuessedBar1Idx), 1);  // bar one with a part marker
+  Open(Main);
+
+  for (const auto& K : Cases) {
+    SCOPED_TRACE(K.Entry);
+    const TBarInfo& Bar = BarInfoAry[K.Entry];
+    EXPECT_EQ(Bar.CSFlags, K.WantFlags);
+    EXPECT_EQ(Bar.BarChordStr.View(), K.Whole);
+    EXPECT_EQ(Bar.BarChordStrBack.View(), K.Whole);
+    EXPECT_EQ(Bar.HalfBarChordStr[0].View(), K.First);
+    EXPECT_EQ(Bar.HalfBarChordStrBack[0].View(), K.First);
+    EXPECT_EQ(Bar.HalfBarChordStr[1].View(), K.Second);
+    EXPECT_EQ(Bar.HalfBarChordStrBack[1].View(), K.Second);
+  }
+  EXPECT_EQ(BarInfoAry[16].HalfBarTChord[0], DmOverF);
+  EXPECT_EQ(BarInfoAry[6].HalfBarTChord[1], G7);
+  EXPECT_EQ(BarInfoAry[5].BarTChord, Am);
+  EXPECT_EQ(BarInfoAry[GuessedBar1Idx].CSFlags, CSF_Bar1 | 1u);
+}
+
+}  // namespace
