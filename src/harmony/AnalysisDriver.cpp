@@ -234,18 +234,19 @@ void TAnalysisDriver::GetChordNamesForBarNum(int32_t BarIdx) {
 }
 
 void TAnalysisDriver::FullAnalyzeSong() {
-  InFullAnalyze.store(true);
-  struct TFullAnalyzeEnd {
-    ~TFullAnalyzeEnd() {
-      ProgressForm().CloseProgress();
-      InFullAnalyze.store(false);
-    }
+  // The flag and the progress window end with the run even when an error leaves it early.
+  struct TFlagGuard {
+    TFlagGuard() { InFullAnalyze.store(true); }
+    ~TFlagGuard() { InFullAnalyze.store(false); }
+  } Flag;
+  struct TProgressGuard {
+    ~TProgressGuard() { ProgressForm().CloseProgress(); }
   };
   // Waits for a background step under way; the worker then sees the flag and idles.
   std::lock_guard Lock(AnalysisLock);
   const int32_t NumBars = BarInfoAryNumBars;
   ProgressForm().OpenProgress(PS(StrAnalyzingEntireSong), NumBars, false);
-  TFullAnalyzeEnd End;
+  TProgressGuard Progress;
   if (SongIsReady())
     FullAnalyzeSongLocked(Song()->AudioAryNumSampFrames);
   else
