@@ -1,0 +1,105 @@
+#pragma once
+// An audio library without a device: one scripted output stream whose clock the test sets and
+// whose buffers the test asks for, calling the stream's callback as the library would.
+// Install it with TAudioBackendInstall for the test's life.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/AudioBackend.h"
+#include "app/Playback.h"
+
+class TFakeAudioBackend final : public IAudioBackend {
+ public:
+  // Results the calls give.
+  PaError InitializeErr = paNoError, OpenErr = paNoError, StartErr = paNoError, StopErr = paNoError;
+  PaError CloseErr = paNoError;
+
+  // What was asked.
+  int InitializeCount = 0, TerminateCount = 0, OpenCount = 0, StartCount = 0, StopCount = 0, CloseCount = 0;
+  int Channels = 0;
+  double Rate = 0.0;
+  uint32_t FrameSizeAtOpen = 0;  // SampFrameSizeBytes when the stream was opened
+  PaStreamCallback* Callback = nullptr;
+  bool IsOpen = false;
+  bool IsRunning = false;
+
+  // The stream clock in seconds, and how far after filling a buffer it reaches the device.
+  std::atomic<double> Clock{0.0};
+  double DacDelay = 0.05;
+  // When set, the device reports this as every buffer's playing time instead.
+  bool ReportFixedDacTime = false;
+  double FixedDacTime = 0.0;
+
+  std::vector<int16_t> LastBuffer;  // the buffer the last callback filled, interleaved
+
+  PaError Initialize() override {
+    ++InitializeCount;
+    return InitializeErr;
+  }
+  PaError Terminate() override {
+    ++TerminateCount;
+    return paNoError;
+  }
+  PaError OpenDefaultStream(PaStream** Stream, int NumOutputChannels, double SampleRate, PaStreamCallback* Cb,
+                            void*) override {
+    ++OpenCount;
+    FrameSizeAtOpen = SampFrameSizeBytes.load();
+    if (OpenErr != paNoError) return OpenErr;
+    Channels = NumOutputChannels;
+    Rate = SampleRate;
+    Callback = Cb;
+    IsOpen = true;
+    *Stream = Handle();
+    return paNoError;
+  }
+  PaError StartStream(PaStream* S) override {
+    ++StartCount;
+    if (S != Handle() || !IsOpen) return paBadStreamPtr;
+    if (StartErr != paNoError) return StartErr;
+    IsRunning = true;
+    return paNoError;
+  }
+  PaError StopStream(PaStream* S) override {
+    ++StopCount;
+    if (S != Handle()) return paBadStreamPtr;
+    if (StopErr != paNoError) return StopErr;
+    IsRunning = false;
+    return paNoError;
+  }
+  PaError CloseStream(PaStream* S) override {
+    ++CloseCount;
+    if (S != Handle()) return paBadStreamPtr;
+    IsOpen = IsRunning = false;
+    return CloseErr;
+  }
+  PaTime GetStreamTime(PaStream*) override { return Clock.load(); }
+  const char* GetErrorText(PaError Err) override {
+    ErrorText = "fake audio error " + std::to_string(Err);
+    return ErrorText.c_str();
+  }
+
+  // One buffer of Frames frames, as the running stream would ask for it; the buffer starts
+  // out filled with garbage so a callback that does not clear it shows. The callback's result.
+  int RunBuffer(unsigned long Frames) {
+    LastBuffer.assign(Frames * static_cast<unsigned long>(Channels), 0x7A7A);
+    PaStreamCallbackTimeInfo Time{};
+    Time.currentTime = Clock.load();
+    Time.outputBufferDacTime = ReportFixedDacTime ? FixedDacTime : Clock.load() + DacDelay;
+    return Callback(nullptr, LastBuffer.data(), Frames, &Time, 0, nullptr);
+  }
+
+ private:
+  PaStream* Handle() { return &StreamToken; }
+  char StreamToken = 0;
+  std::string ErrorText;
+};
+
+class TAudioBackendInstall {
+ public:
+  explicit TAudioBackendInstall(IAudioBackend& Backend) { SetAudioBackend(&Backend); }
+  ~TAudioBackendInstall() { SetAudioBackend(nullptr); }
+  TAudioBackendInstall(const TAudioBackendInstall&) = delete;
+  TAudioBackendInstall& operator=(const TAudioBackendInstall&) = delete;
+};

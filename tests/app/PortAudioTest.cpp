@@ -1,0 +1,114 @@
+// The playback path against the real audio library on ALSA's null device: the library starts,
+// a stream opens for a song, its callback renders the song on the library's own thread, and
+// pause, stop and closing bring everything down again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AudioOutput.h"
+#include "app/Playback.h"
+#include "platform/MessageBoxes.h"
+#include "support/AudioFixture.h"
+#include "support/TempDir.h"
+#include "timeline/BeatMapStretch.h"
+
+namespace {
+
+class TBoxes final : public Platform::IMessageBoxes {
+ public:
+  std::vector<std::string> Texts;
+  void ShowOk(const std::string& Text, const std::string&) override { Texts.push_back(Text); }
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  void Beep() override {}
+};
+
+class TNoWindow final : public IPlaybackWindow {
+ public:
+  void SetPlayButtonCaption(int32_t) override {}
+  void UpdateOnscreenPlaybackPos(int32_t) override {}
+  void ProcessPendingMessages() override {}
+};
+
+// Polls until Ready holds; false when it never did within a generous bound.
+template <typename F>
+bool Eventually(F Ready) {
+  for (int I = 0; I < 1000; ++I) {
+    if (Ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Ready();
+}
+
+TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown) {
+  TTempDir Dir;
+  // The test suite's script points ALSA at a null default device; run on its own, the test
+  // does the same so it never needs a sound card.
+  if (!std::getenv("ALSA_CONFIG_PATH")) {
+    const std::string Conf = Dir.File("asound.conf");
+    std::ofstream Out(Conf);
+    if (std::ifstream("/usr/share/alsa/alsa.conf")) Out << "</usr/share/alsa/alsa.conf>\n";
+    Out << "pcm.!default { type null }\n";
+    Out.close();
+    setenv("ALSA_CONFIG_PATH", Conf.c_str(), 1);
+  }
+  TBoxes Boxes;
+  Platform::SetMessageBoxes(&Boxes);
+  ClearAudioOutputGlobals();
+  ClearPlaybackGlobals();
+
+  std::vector<int16_t> Samples;
+  for (int32_t F = 0; F < 44100 * 3; ++F) {
+    Samples.push_back(static_cast<int16_t>(F % 2000 - 1000));
+    Samples.push_back(static_cast<int16_t>(1000 - F % 2000));
+  }
+  const std::string Path = Dir.File("song.wav");
+  ASSERT_TRUE(WriteShortAudioFile(Path, 44100, 2, Samples));
+  auto Song = std::make_unique<TBeatMapStretch>();
+  ASSERT_TRUE(Song->ReadAndParseInWavFile(Path));
+
+  TNoWindow Window;
+  StartAudioLibrary();
+  ASSERT_TRUE(PA_Is_Initted) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
+  ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
+  ASSERT_NE(FPaStreamP, nullptr);
+  EXPECT_EQ(SampFrameSizeBytes.load(), 4u);
+  StopCommand(Song.get(), Window);
+  EXPECT_EQ(Song->OutIdx.load(), 0);
+
+  PlayCommand(Song.get(), false, Window);
+  ASSERT_EQ(PlayState.load(), 2);
+  // The library's thread fills buffers: the song's position moves on by itself.
+  EXPECT_TRUE(Eventually([&] { return PA_Is_Streaming.load() && Song->OutIdx.load() > 4096; }));
+  EXPECT_GE(CalcRTSampLoc(*Song), 0);
+
+  PlayCommand(Song.get(), false, Window);  // pause
+  EXPECT_EQ(PlayState.load(), 1);
+  EXPECT_FALSE(PA_Is_Streaming.load());
+  const int32_t Paused = Song->OutIdx.load();
+  EXPECT_EQ(InitialOutIdx, Paused);
+  // Nothing renders while paused.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Song->OutIdx.load(), Paused);
+
+  PlayCommand(Song.get(), false, Window);  // resume
+  EXPECT_EQ(PlayState.load(), 2);
+  EXPECT_TRUE(Eventually([&] { return PA_Is_Streaming.load(); }));
+  StopCommand(Song.get(), Window);
+  EXPECT_EQ(PlayState.load(), 0);
+  EXPECT_EQ(Song->OutIdx.load(), 0);
+
+  StopAudioLibrary();
+  EXPECT_FALSE(PA_Is_Initted);
+  EXPECT_EQ(FPaStreamP, nullptr);
+  EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts[0];
+  ClearPlaybackGlobals();
+  Platform::SetMessageBoxes(nullptr);
+}
+
+}  // namespace
