@@ -66,6 +66,7 @@ bool TBeatMapStretch::ReadAndParseInWavFile(const std::string& TheFileName) {
       Progress.UpdateProgress2(true, 4);
       Progress.CloseProgress2(true);
       CalcPCueAry();
+      SetOutIdx(0.0, false);
       SetDefaultTimeSig(4, 4);
       InWavFileSuccessfullyParsed = true;
     }

@@ -186,6 +186,7 @@ TEST_F(SongReadTest, SuccessfulReadSetsTheSongDefaults) {
   EXPECT_TRUE(Song.CueDetectSensIs3dB);
   EXPECT_DOUBLE_EQ(Song.TempoBarQuantTolerance, 1.0 / 6.0);
   EXPECT_FALSE(Song.ReadyToGo);
+  EXPECT_EQ(Song.OutIdx, 0);
   EXPECT_EQ(DefaultTimeSigNumerator, 4);
   EXPECT_EQ(DefaultTimeSigDenominator, 4);
   EXPECT_EQ(DefaultInvBeatSize, 1);
