@@ -76,7 +76,6 @@ void CalcCSheetVOffset(TChordSheetGeometry& G, const TBarInfo* Bars, int32_t Num
     if (R[G.CSBotVisibleRow + 1] > R[G.CSTopVisibleRow] + V) --G.CSBotVisibleRow;
   };
 
-  G.CSTopVisibleRow = std::clamp(G.CSTopVisibleRow, 0, std::max(Last, 0));
   G.CSBotVisibleRow = G.CSTopVisibleRow;
   ExtendBottom();
 
@@ -172,4 +171,12 @@ TCSTextSize CSShrinkChordText(const TCSTextSize& S, int32_t CellHeight, int32_t 
 double CSAscentMul(int32_t CellHeight, int32_t InternalLeading, int32_t ExternalLeading) {
   const int32_t D = CellHeight - (InternalLeading + ExternalLeading);
   return D > 0 ? static_cast<double>(CellHeight) / D : 1.0;
+}
+
+double CSheetChordAscentMul = 0.0;
+double CSheetPartMarkerAscentMul = 0.0;
+
+void ClearChordSheetGlobals() {
+  CSheetChordAscentMul = 0.0;
+  CSheetPartMarkerAscentMul = 0.0;
 }

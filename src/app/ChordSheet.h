@@ -92,3 +92,11 @@ TCSTextSize CSShrinkChordText(const TCSTextSize& S, int32_t CellHeight, int32_t 
 // The ascent multiplier from a font's metrics at character height CellHeight: CellHeight over
 // what is left of it once both leadings are taken off, 1.0 when nothing is left.
 double CSAscentMul(int32_t CellHeight, int32_t InternalLeading, int32_t ExternalLeading);
+
+// Ascent multipliers of the chord font and the bar-number font: 0 until the first painting
+// measures them, then kept for the program's life (a later row height does not change them).
+extern double CSheetChordAscentMul;
+extern double CSheetPartMarkerAscentMul;
+
+// Puts the multipliers back to their program-start value (for tests).
+void ClearChordSheetGlobals();
