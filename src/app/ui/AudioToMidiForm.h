@@ -253,6 +253,36 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void InstallLowerPanelViews();
   QPoint CSRtClickPt;  // last right-click on the sheet, CSheetPB coordinates with a song
 
+
+  // Playback (AudioToMidiFormPlayback.cpp)
+  // The transport buttons, the position marker, the Jump To items and the following of the
+  // play position by the marker, the waveform and the chord sheet. The play state machine and
+  // the stream are in app/Playback.h; these handlers lend it the window.
+  // Sender LocMarkerSpdBut (the play keys, the marker's double click) starts a stopped song
+  // from the marker; any other sender from its start.
+  void PlayButtonClick(QObject* Sender = nullptr);
+  // Stop and return to frame 0; also the step before loading, sending back and closing.
+  void StopButtonClick();
+  // The one way the user interface sets the play position; kept inside the song.
+  void BSetOutIdx(int32_t SampLoc, bool XFade);
+  void UpdateOnscreenPlaybackPos(int32_t SampLocation);
+  // X in marker-button pixels.
+  void LocMarkerSpdButMouseDown(Qt::MouseButtons Buttons, int32_t X);
+  void LocMarkerSpdButMouseMove(int32_t X);
+  void LocMarkerSpdButMouseUp();
+  void AudRtClickMenu_JumpTo_Bar1_MIClick();
+  void AudRtClickMenu_JumpTo_WavStart_MIClick();
+  void AudRtClickMenu_JumpTo_WavEnd_MIClick();
+  void IdleTimerTimer();
+  // The playback-position step of the idle handler and the timer.
+  void PlaybackPositionStep();
+  // Opens the output stream for a song just read (the frame size taken from it first) and
+  // enables Play only when it opened.
+  void OpenOutputStreamForSong(TBeatMapStretch& Song);
+  // Connects the transport, the marker, the Jump To items and the timer.
+  void InstallPlayback();
+  uint32_t LastLocMarkerMouseDownTime = 0;  // clock of the last marker press; 0 after a double click
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;

@@ -81,6 +81,7 @@ void ClearAudioToMidiFormGlobals() {
 TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   BuildControls();
   ConnectViews();
+  InstallPlayback();
   ClientPanel->installEventFilter(this);
   FormCreate();
 }
@@ -236,7 +237,10 @@ void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-void TAudioToMidiForm::FormClose() { StopAudioLibrary(); }
+void TAudioToMidiForm::FormClose() {
+  StopButtonClick();
+  StopAudioLibrary();
+}
 
 void TAudioToMidiForm::FormDestroy() {
   if (Destroyed.exchange(true)) return;

@@ -9,6 +9,8 @@ class TMarkerButton : public QAbstractButton {
   explicit TMarkerButton(QWidget* Parent);
   // Pixels from the button's left edge to the marker line.
   static constexpr int LineOffset = 6;
+  // 1 while the marker is being dragged.
+  int Tag = 0;
 
  protected:
   void paintEvent(QPaintEvent*) override;
