@@ -113,6 +113,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void HorzZoomPlusButClick();
   void HorzZoomMinusButClick();
   void HorzScrollChange();
+  void HorzScrollScroll();
+  void VertScrollChange();
+  void VertScrollScroll();
   void PinLocMarker(int32_t NewX);
   bool SampToHorzPixel(int32_t SampLocation, int32_t& HorzPixel) const;
   int32_t HorzPixelToSamp(int32_t HorzPixel) const;

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "app/AudioOutput.h"
+#include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
@@ -72,21 +75,42 @@ void TAudioToMidiForm::HorzScrollChange() {
   SetWindowFromScrollPos(*this, HorzScroll->value());
   PinLocMarker(-1000);
   InvalidateAudioPanelParts(true, true, true, true, true);
+  // The user's scroll moves the play position to the frame under the marker's line.
+  if (ScrollSetsOutIdx && PlayState.load() != 2)
+    BSetOutIdx(HorzPixelToSamp(LocMarkerSpdBut->x() + TMarkerButton::LineOffset), false);
   InHorzScrollChange = false;
 }
 
+void TAudioToMidiForm::HorzScrollScroll() {
+  // A scroll during playback pauses first; the position change that follows moves the play
+  // position to the marker.
+  if (PlayState.load() == 2) PlayButtonClick(HorzScroll);
+}
+
+void TAudioToMidiForm::VertScrollChange() {
+  if (LnVertScrollChange || !BeatMapStretch) return;
+  LnVertScrollChange = true;
+  if (ScrollSetsOutIdx && PlayState.load() != 2) {
+    const int32_t Bar = std::clamp(VertScroll->value(), 0, MaxBarIdx);
+    BSetOutIdx(BarInfoAry[Bar].EighthNoteSamp[0], false);
+    InvalidateAudioPanelParts(true, true, true, true, true);
+  }
+  LnVertScrollChange = false;
+}
+
+void TAudioToMidiForm::VertScrollScroll() {
+  if (PlayState.load() == 2) PlayButtonClick(VertScroll);
+}
+
 void TAudioToMidiForm::ZoomAroundPlayPosition(double NewZoomFrac) {
-  // Without playback the marker line stands on the play position.
-  const int32_t RT = HorzPixelToSamp(LocMarkerSpdBut->x() + TMarkerButton::LineOffset);
+  const int32_t RT = CalcRTSampLoc(*BeatMapStretch);
   ScrollSetsOutIdx = false;
   ZoomFracOfWavFile = NewZoomFrac;
   CalcHorzScrollMul();
   HorzScroll->setValue(ScrollPosCentredOn(*this, RT));
   SetWindowFromScrollPos(*this, HorzScroll->value());
   ScrollSetsOutIdx = true;
-  int32_t Pixel = 0;
-  SampToHorzPixel(RT, Pixel);
-  PinLocMarker(Pixel - TMarkerButton::LineOffset);
+  UpdateOnscreenPlaybackPos(RT);
   InvalidateAudioPanelParts(true, true, true, true, false);
 }
 
@@ -192,6 +216,10 @@ void TAudioToMidiForm::ConnectViews() {
   CSheetPB->OnPaint = [this] { PaintView(CSheetPB, CSheetBB.get(), InCSheetPBPaint, CSheetPBDraw, false); };
 
   connect(HorzScroll, &QScrollBar::valueChanged, this, [this] { HorzScrollChange(); });
+  // Scroll actions arrive before the position they lead to.
+  connect(HorzScroll, &QScrollBar::actionTriggered, this, [this] { HorzScrollScroll(); });
+  connect(VertScroll, &QScrollBar::valueChanged, this, [this] { VertScrollChange(); });
+  connect(VertScroll, &QScrollBar::actionTriggered, this, [this] { VertScrollScroll(); });
   connect(HorzZoomPlusBut, &QToolButton::clicked, this, [this] { HorzZoomPlusButClick(); });
   connect(HorzZoomMinusBut, &QToolButton::clicked, this, [this] { HorzZoomMinusButClick(); });
 }

@@ -25,10 +25,12 @@
 #include <stdexcept>
 
 #include "app/AudioOutput.h"
+#include "app/Playback.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
+#include "common/SampleConversion.h"
 #include "common/ui/TextSlider2.h"
 #include "harmony/ChordNames.h"
 #include "harmony/ChordTemplates.h"
@@ -453,19 +455,53 @@ TEST_F(MainWindow, ZoomAndScrollAtTheirLimits) {
   EXPECT_EQ(Form->HorzScrollMul, 1.0);  // a few dozen frames: one unit is one frame
 }
 
-TEST_F(MainWindow, ZoomPutsThePlayPositionInTheMiddle) {
+TEST_F(MainWindow, ZoomCentresThePlayPositionWithoutMovingIt) {
   ShowAt(1044, 677);
   LoadSong(44100 * 60);
   Form->HorzScroll->setValue(100000);
-  Form->PinLocMarker(500);
-  const int32_t RT = Form->HorzPixelToSamp(500 + TMarkerButton::LineOffset);
-  Form->HorzZoomPlusButClick();
-  int32_t Pixel = 0;
-  ASSERT_TRUE(Form->SampToHorzPixel(RT, Pixel));
-  EXPECT_NEAR(Pixel, Form->WavPB->width() / 2, 1);
-  EXPECT_EQ(Form->LocMarkerSpdBut->x(), Pixel - TMarkerButton::LineOffset);
-  EXPECT_NEAR(Form->HorzPixelToSamp(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset), RT,
-              Form->PixelSampSize);
+  const int32_t RT = 400000;
+  Form->BSetOutIdx(RT, false);
+  for (int Step = 0; Step < 3; ++Step) {
+    SCOPED_TRACE(Step);
+    if (Step == 2)
+      Form->HorzZoomMinusButClick();
+    else
+      Form->HorzZoomPlusButClick();
+    EXPECT_EQ(CalcRTSampLoc(*BeatMapStretch), RT);
+    int32_t Pixel = 0;
+    ASSERT_TRUE(Form->SampToHorzPixel(RT, Pixel));
+    EXPECT_NEAR(Pixel, Form->WavPB->width() / 2, 1);
+    EXPECT_EQ(Form->LocMarkerSpdBut->x(), Pixel - TMarkerButton::LineOffset);
+  }
+}
+
+TEST_F(MainWindow, ScrollingByTheUserMovesThePlayPositionToTheMarker) {
+  ShowAt(1044, 677);
+  LoadSong(44100 * 60);
+  Form->PinLocMarker(300);
+  QTest::mouseClick(Form->HorzScroll, Qt::LeftButton, {}, QPoint(Form->HorzScroll->width() / 2, 9));
+  ASSERT_GT(Form->HorzScroll->value(), 0);
+  EXPECT_EQ(Form->WavDisplayStartSamp,
+            CheckedRoundToInt32(Form->HorzScroll->value() * Form->HorzScrollMul));
+  const int32_t UnderMarker = Form->HorzPixelToSamp(300 + TMarkerButton::LineOffset);
+  EXPECT_GT(UnderMarker, 0);
+  EXPECT_EQ(CalcRTSampLoc(*BeatMapStretch), UnderMarker);
+  EXPECT_EQ(Form->LocMarkerSpdBut->x(), 300);
+
+  // With the program holding the flag off, a scroll leaves the play position alone.
+  ScrollSetsOutIdx = false;
+  Form->HorzScroll->setValue(Form->HorzScroll->value() + 1000);
+  ScrollSetsOutIdx = true;
+  EXPECT_EQ(CalcRTSampLoc(*BeatMapStretch), UnderMarker);
+}
+
+TEST_F(MainWindow, ChordSheetScrollMovesThePlayPositionToTheBarsStart) {
+  ShowAt(1044, 677);
+  LoadChordSong({"C", "Am", "F", "G"});
+  BgndCursor.store(PackBgndCursor({BgndParkedBarIdx, 0}));
+  Form->VertScroll->setRange(0, BarInfoAryNumBars - 1);
+  Form->VertScroll->setValue(2);
+  EXPECT_EQ(CalcRTSampLoc(*BeatMapStretch), BarInfoAry[2].EighthNoteSamp[0]);
 }
 
 TEST_F(MainWindow, HandlersDoNothingWithoutASong) {
