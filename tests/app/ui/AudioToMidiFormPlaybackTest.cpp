@@ -1,0 +1,339 @@
+// Playback in the real main window under the offscreen platform, with the audio library
+// replaced by a scripted stream: the Play, Pause and Stop buttons, the marker following the
+// audible frame, the marker's press, drag and double click, the Jump To items, and the chord
+// sheet following by half bars.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AudioOutput.h"
+#include "app/FakeAudioBackend.h"
+#include "app/Playback.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "app/ui/MarkerButton.h"
+#include "app/ui/PaintBox.h"
+#include "app/ui/RecordingMessageBoxes.h"
+#include "common/Language.h"
+#include "harmony/ChordTemplates.h"
+#include "support/AudioFixture.h"
+#include "support/TempDir.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+
+namespace {
+
+constexpr int32_t Rate = 44100;
+constexpr int32_t BarFrames = Rate / 2;  // bars of half a second
+
+int16_t SampleOf(int64_t Frame) { return static_cast<int16_t>(Frame % 30000 + 1); }
+
+class MainWindowPlayback : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitKordStuff(); }
+  void SetUp() override {
+    ClearAudioToMidiFormGlobals();
+    ClearBarTableGlobals();
+    ClearAudioOutputGlobals();
+    ClearPlaybackGlobals();
+    Form = new TAudioToMidiForm;
+    ASSERT_TRUE(PA_Is_Initted);
+    Form->show();
+    QCoreApplication::processEvents();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(1044, 677);
+    QCoreApplication::processEvents();
+    // The tests drive the follow step themselves.
+    Form->IdleTimer->stop();
+  }
+  void TearDown() override {
+    if (Form) Form->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete Form.data();
+    ClearAudioToMidiFormGlobals();
+    ClearPlaybackGlobals();
+    ClearAudioOutputGlobals();
+  }
+
+  // A song whose samples tell their frame, with a grid of half-second bars, set up as opening
+  // a song does: 8 seconds shown, the stream opened for it, stopped and rewound.
+  void LoadSong(int64_t NumFrames) {
+    std::vector<int16_t> S;
+    for (int64_t F = 0; F < NumFrames; ++F) S.push_back(SampleOf(F));
+    const std::string Path = Dir.File("song.wav");
+    ASSERT_TRUE(WriteShortAudioFile(Path, Rate, 1, S));
+    BeatMapStretch = new TBeatMapStretch;
+    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
+    BeatMapStretch->BarInfoClearAll(true, true, true, true);
+    const int32_t NumBars = static_cast<int32_t>((NumFrames + BarFrames - 1) / BarFrames);
+    for (int32_t B = 0; B < NumBars; ++B) {
+      TBarInfo& Bar = BarInfoAry[B];
+      Bar.BarNum = B;
+      Bar.NumBeats = 4;
+      Bar.NumEighths = 8;
+      Bar.InvBeatSize = 1;
+      Bar.BarDurSamps = BarFrames;
+      for (int E = 0; E < 8; ++E) Bar.EighthNoteSamp[E] = B * BarFrames + E * BarFrames / 8;
+    }
+    BarInfoAryNumBars = NumBars;
+    BeatMapStretch->ReadyToGo = true;
+    Form->ZoomFracOfWavFile = std::min(1.0, 8.0 * Rate / static_cast<double>(NumFrames));
+    Form->CalcHorzScrollMul();
+    Form->HorzScroll->setValue(0);
+    SetWindowFromScrollPos(*Form, 0);
+    Form->OpenOutputStreamForSong(*BeatMapStretch);
+    ASSERT_NE(FPaStreamP, nullptr);
+    Form->StopButtonClick();
+  }
+
+  // One buffer filled at clock time T.
+  void BufferAt(double T, unsigned long Frames = 512) {
+    Fake.Clock = T;
+    ASSERT_EQ(Fake.RunBuffer(Frames), paContinue);
+  }
+  // The frame under the marker's line.
+  int32_t MarkerFrame() const {
+    return Form->HorzPixelToSamp(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset);
+  }
+  // The marker line's pixel for a frame in view.
+  int32_t PixelOf(int32_t Frame) const {
+    int32_t P = 0;
+    EXPECT_TRUE(Form->SampToHorzPixel(Frame, P));
+    return P;
+  }
+  QString Caption(uint16_t Id) const { return QString::fromStdString(PS(Id)); }
+  void Follow() {
+    NextOnScreenPlaybackUpdateTime = 0;
+    Form->IdleTimerTimer();
+  }
+  QPoint OnMarker(int X) const { return QPoint(X, Form->LocMarkerSpdBut->height() / 2); }
+
+  TFakeAudioBackend Fake;
+  TAudioBackendInstall Install{Fake};
+  TRecordingMessageBoxes Boxes;
+  TTempDir Dir;
+  QPointer<TAudioToMidiForm> Form;
+};
+
+TEST_F(MainWindowPlayback, PlayPauseAndStopButtonsWithTheMarkerFollowingWhatIsHeard) {
+  LoadSong(Rate * 3);
+  EXPECT_TRUE(Form->PlayButton->isEnabled());
+  EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(0));
+
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  EXPECT_EQ(PlayState.load(), 2);
+  EXPECT_TRUE(Fake.IsRunning);
+  EXPECT_EQ(Form->PlayButton->text(), Caption(4432));
+
+  // The timer step puts the marker on the audible frame: at 1.0003 s, a buffer filled at 0.5 s
+  // with 0.05 s latency has played 0.4503 s (19858 frames) of the song.
+  BufferAt(0.5);
+  Fake.Clock = 1.0003;
+  Follow();
+  EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
+
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  EXPECT_EQ(PlayState.load(), 1);
+  EXPECT_FALSE(Fake.IsRunning);
+  EXPECT_EQ(Form->PlayButton->text(), Caption(15325));
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), 19858);
+
+  QTest::mouseClick(Form->StopButton, Qt::LeftButton);
+  EXPECT_EQ(PlayState.load(), 0);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), 0);
+  EXPECT_EQ(MarkerFrame(), 0);
+  EXPECT_EQ(Form->PlayButton->text(), Caption(15325));
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+TEST_F(MainWindowPlayback, DraggedMarkerIsWherePlayKeysStartButThePlayButtonStartsAtTheBeginning) {
+  LoadSong(Rate * 3);
+  Form->TheDblClickTime = 0;
+  TMarkerButton* M = Form->LocMarkerSpdBut;
+  const int32_t Left0 = M->x();
+  QTest::mousePress(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
+  EXPECT_EQ(M->Tag, 1);
+  QTest::mouseMove(M, OnMarker(TMarkerButton::LineOffset + 300));
+  QTest::mouseRelease(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset + 300));
+  EXPECT_EQ(M->Tag, 0);
+  EXPECT_EQ(M->x(), Left0 + 300);
+  const int32_t Dragged = BeatMapStretch->OutIdx.load();
+  EXPECT_EQ(Dragged, Form->HorzPixelToSamp(Left0 + 300 + TMarkerButton::LineOffset));
+  EXPECT_GT(Dragged, 0);
+
+  // The play keys start from the marker ...
+  Form->PlayButtonClick(M);
+  BufferAt(0.0, 1);
+  EXPECT_EQ(Fake.LastBuffer[0], SampleOf(Dragged));
+  Form->StopButtonClick();
+  // ... the Play button from the start.
+  Form->BSetOutIdx(Dragged, false);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  BufferAt(0.0, 1);
+  EXPECT_EQ(Fake.LastBuffer[0], SampleOf(0));
+}
+
+TEST_F(MainWindowPlayback, ClickingOnTheMarkersLineLeavesItInPlace) {
+  LoadSong(Rate * 60);  // several frames to a pixel
+  Form->TheDblClickTime = 0;
+  Form->BSetOutIdx(200000, false);
+  TMarkerButton* M = Form->LocMarkerSpdBut;
+  const int32_t Left = M->x();
+  for (int I = 0; I < 5; ++I) {
+    QTest::mouseClick(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
+    ASSERT_EQ(M->x(), Left) << I;
+  }
+  // A click beside the line moves the marker by just that much.
+  QTest::mouseClick(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset + 3));
+  EXPECT_EQ(M->x(), Left + 3);
+}
+
+TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFromTheClickedPlace) {
+  LoadSong(Rate * 3);
+  Form->TheDblClickTime = 60000;
+  TMarkerButton* M = Form->LocMarkerSpdBut;
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  BufferAt(0.0);
+  Fake.Clock = 0.1;
+  Follow();
+  const int32_t Left = M->x();
+
+  // One press while playing: paused, the position where the pointer is.
+  QTest::mousePress(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset + 40));
+  QTest::mouseRelease(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset + 40));
+  EXPECT_EQ(PlayState.load(), 1);
+  const int32_t Clicked = Form->HorzPixelToSamp(Left + 40 + TMarkerButton::LineOffset);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), Clicked);
+  EXPECT_EQ(M->x(), Left + 40);
+
+  // The second press at the same place on the screen (now on the line) is a double click:
+  // playback resumes from there and the drag ends.
+  Form->CStripPBTag = 1;
+  QTest::mousePress(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
+  EXPECT_EQ(PlayState.load(), 2);
+  EXPECT_EQ(M->Tag, 0);
+  EXPECT_EQ(Form->CStripPBTag, 0);
+  EXPECT_EQ(Form->LastLocMarkerMouseDownTime, 0u);
+  QTest::mouseRelease(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
+  BufferAt(1.0, 2);
+  EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(Clicked), SampleOf(Clicked + 1)}));
+}
+
+TEST_F(MainWindowPlayback, JumpToBarOneDuringPlaybackCentresItAndPlaysOnFromIt) {
+  LoadSong(Rate * 30);
+  QVL_Bar1Samp = Rate * 20;
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  BufferAt(0.0);
+  Form->AudRtClickMenu_JumpTo_Bar1_MI->trigger();
+  EXPECT_EQ(PlayState.load(), 2);
+  // Eight seconds shown, bar one in the middle of them.
+  EXPECT_NEAR(Form->WavDisplayStartSamp, Rate * 16, Form->HorzScrollMul + 1);
+  EXPECT_NEAR(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, Form->WavPB->width() / 2, 1);
+  EXPECT_EQ(MarkerFrame(), Form->HorzPixelToSamp(PixelOf(QVL_Bar1Samp)));
+  BufferAt(2.0, 1);
+  EXPECT_EQ(Fake.LastBuffer[0], SampleOf(QVL_Bar1Samp));
+}
+
+TEST_F(MainWindowPlayback, WaveFileStartAndEndItems) {
+  LoadSong(Rate * 3);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  for (int B = 0; B < 20; ++B) BufferAt(B * 0.0116);
+  // Start: playback goes on from frame 0, crossfaded.
+  Form->AudRtClickMenu_JumpTo_WavStart_MI->trigger();
+  EXPECT_EQ(PlayState.load(), 2);
+  BufferAt(0.3, 1);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), 1);
+
+  // End: paused on the last frame; playing on reaches the end at once, which stops and rewinds.
+  Form->AudRtClickMenu_JumpTo_WavEnd_MI->trigger();
+  EXPECT_EQ(PlayState.load(), 1);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), Rate * 3 - 1);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  EXPECT_EQ(PlayState.load(), 2);
+  BufferAt(1.0);
+  Fake.Clock = 1.2;
+  Follow();
+  EXPECT_EQ(PlayState.load(), 0);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), 0);
+  EXPECT_EQ(MarkerFrame(), 0);
+}
+
+TEST_F(MainWindowPlayback, ChordSheetFollowsOncePerHalfBar) {
+  LoadSong(Rate * 3);
+  Form->NotesPB->hide();
+  Form->CSheetPB->show();
+  int SheetDraws = 0;
+  Form->CSheetPBDraw = [&](QPainter&) { ++SheetDraws; };
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  BufferAt(0.0, 64);
+  QCoreApplication::processEvents();
+  SheetDraws = 0;
+  std::vector<std::pair<int32_t, int32_t>> Seen;
+  // Timer steps every 20 ms through the first second: four half bars.
+  for (double T = 0.06; T < 1.05; T += 0.02) {
+    Fake.Clock = T;
+    Follow();
+    QCoreApplication::processEvents();
+    if (Seen.empty() || Seen.back() != std::make_pair(CurBarIdx, CurHalfBarIdx)) Seen.emplace_back(CurBarIdx, CurHalfBarIdx);
+  }
+  EXPECT_EQ(Seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+  EXPECT_EQ(SheetDraws, 3);  // one for each change after the first step
+}
+
+TEST_F(MainWindowPlayback, SongWithoutFramesKeepsTheMarkerAtItsStart) {
+  LoadSong(0);
+  for (const int32_t In : {0, 10, -10}) {
+    Form->BSetOutIdx(In, false);
+    EXPECT_EQ(BeatMapStretch->OutIdx.load(), 0);
+    EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, 0);
+  }
+  QTest::mouseClick(Form->LocMarkerSpdBut, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), 0);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  BufferAt(0.0, 4);
+  EXPECT_EQ(Fake.LastBuffer, std::vector<int16_t>(4, 0));
+  Follow();
+  QTest::mouseClick(Form->StopButton, Qt::LeftButton);
+  EXPECT_EQ(PlayState.load(), 0);
+}
+
+TEST_F(MainWindowPlayback, WithoutAStreamPlayIsDisabledAndDoesNothing) {
+  Fake.OpenErr = paDeviceUnavailable;
+  std::vector<int16_t> S(Rate, 100);
+  const std::string Path = Dir.File("song.wav");
+  ASSERT_TRUE(WriteShortAudioFile(Path, Rate, 1, S));
+  BeatMapStretch = new TBeatMapStretch;
+  ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
+  BeatMapStretch->ReadyToGo = true;
+  Form->OpenOutputStreamForSong(*BeatMapStretch);
+  EXPECT_FALSE(Form->PlayButton->isEnabled());
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);  // the play keys still reach it
+  EXPECT_EQ(PlayState.load(), 0);
+  EXPECT_EQ(Fake.StartCount, 0);
+  EXPECT_EQ(Boxes.Shown.size(), 1u);
+}
+
+TEST_F(MainWindowPlayback, ClosingWhilePlayingStopsTheStreamBeforeClosingIt) {
+  LoadSong(Rate * 3);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  BufferAt(0.0);
+  Form->close();
+  EXPECT_EQ(PlayState.load(), 0);
+  EXPECT_FALSE(Fake.IsOpen);
+  EXPECT_GE(Fake.StopCount, 1);
+  EXPECT_EQ(Fake.CloseCount, 1);
+  EXPECT_EQ(Fake.TerminateCount, 1);
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+}  // namespace
