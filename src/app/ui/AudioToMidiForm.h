@@ -286,6 +286,97 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void InstallPlayback();
   uint32_t LastLocMarkerMouseDownTime = 0;  // clock of the last marker press; 0 after a double click
 
+  // ---- Analysis settings and keys (AudioToMidiFormSettings.cpp, AudioToMidiFormKeys.cpp)
+  // The Analysis menu, the average-tempo popup, the key list and the fine-tune slider. The
+  // settings that shape an eighth's notes (bass split, de-clam, bass-harmonic attenuation) live
+  // on AnalysisDriver, harmonic scaling in the two banks; the view settings are these fields.
+  bool ShowAudioBeatLines = true;
+  bool ShowBarTempo = true;
+  bool ShowBarChordsOnly = false;
+  bool ShowEighthBass = true;
+  int32_t NumChordNotesToDisplay = 5;
+  int32_t NumBassNotesToDisplay = 1;
+  bool ShowNoteName = true;
+  bool ShowNoteOctave = false;
+  bool ShowNoteNum = false;
+  bool ShowNoteVel = false;
+  int32_t KeyLatencyMs = 17;       // subtracted from a tapped barline while the stream runs
+  bool TrackingFineTune = false;   // a left-button drag of the fine-tune slider is under way
+  // Start-up values of every setting, with their menu check marks.
+  void SetAnalysisSettingsDefaults();
+  // The check marks of the per-song settings from the song's values: onset sensitivity,
+  // tempo/barline tolerance and tempo-tracking range.
+  void CheckSongTempoSettingItems();
+  void Analysis_BassSplit_40_MIClick(QAction* Item);
+  void Analysis_AttenuateBassHarms_MIClick();
+  void Analysis_DeClam_MIClick();
+  void Analysis_HarmScaling_MIClick();
+  void KeySigComboChange();
+  void FineTuneCentsTSValueChanged();
+  void FineTuneCentsTSMouseDown(Qt::MouseButton Button);
+  void FineTuneCentsTSMouseUp();
+  void Analysis_NoteText_Name_MIClick();
+  void Analysis_NoteText_Octave_MIClick();
+  void Analysis_NoteText_MIDINum_MIClick();
+  void Analysis_NoteText_Vel_MIClick();
+  void Analysis_NumChordNotes_2_MIClick(QAction* Item);
+  void Analysis_NumBassNotes_1_MIClick(QAction* Item);
+  void Analysis_ShowAudioBeatlines_MIClick();
+  void Analysis_ShowBarTempo_MIClick();
+  void Analysis_ShowChords_OneChordPerBar_MIClick();
+  void Analysis_ShowChords_TwoChordsPerBar_MIClick();
+  void Analysis_ShowChords_EighthBassNotes_MIClick();
+  void Analysis_BeatDetSens_3dB_MIClick();
+  void Analysis_TBTol_16T_MIClick(QAction* Item);
+  void AvgTempo_FasterTempo_MIClick();
+  void AvgTempo_SlowerTempo_MIClick();
+  void AvgTempo_DoubleTempo_MIClick();
+  void AvgTempo_HalfTempo_MIClick();
+  void AvgTempo_TempoTrackRP_1_MIClick(QAction* Item);
+  // Connects the menu items, the key list and the fine-tune slider to the handlers above.
+  void InstallAnalysisSettings();
+  // Parks the background analysis, stores a new analysis setting and clears every eighth's
+  // analysis and the unlocked chords under the analysis lock, analyses the visible bars again
+  // and restarts the background analysis at bar 0.
+  void AnalysisRestart(const std::function<void()>& StoreNewValue);
+  // Parks the background analysis and, under the hourglass and the analysis lock, runs Change,
+  // which takes the tempo again and lays a new grid; then shows the average tempo, lays the
+  // chord sheet out, draws all five views and restarts the background analysis at bar 0.
+  void RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change);
+  // Every key pressed while the window or one of its controls has the focus comes here first;
+  // Key is a Windows virtual-key code, set to 0 when the key is consumed.
+  void FormKeyDown(int32_t& Key, Qt::KeyboardModifiers Shift);
+  // Routes the window's key presses to FormKeyDown ahead of the focused control.
+  void InstallKeyPreview();
+
+  // ---- Song opening and sending back (AudioToMidiFormSong.cpp, AudioToMidiFormSendBack.cpp)
+  // Opens InputName: a new song object reads it, the output stream is reopened for it and the
+  // song is set up. True when the file was read. Callers park the background analysis and stop
+  // playback first.
+  bool OpenWavInFile();
+  // The set-up after a successful read, with the host's earlier results; nothing without a song.
+  void UpdateWaveDisplayAfterWaveLoad();
+  // File > Open (developer switch): a file chosen by hand, without the host's data.
+  void File_OpenAudio_MIClick();
+  void OKButClick();
+  void CancelButClick();
+  void Exit_MIClick();
+  // Asked before every close (CanClose arrives True): sends the results or not, as the user says.
+  void FormCloseQuery(bool& CanClose);
+  // Connects OK, Cancel, File > Open and File > Exit.
+  void InstallSendBack();
+  // A song object exists and its set-up has finished; commands leave a loading song alone.
+  bool SongIsReady() const;
+  // True once bar one was set by the user or restored from the host's results; False at start
+  // and after a song is opened by hand. While False, sending the results first warns.
+  bool UserHasDefinedTheBar1 = false;
+  bool OpenDlgFolderChosen = false;  // File > Open has set the dialog's first folder
+
+ private:
+  void AnalyzeWholeSongForSending();
+  // Writes both exchange files; False (the user told) when the main file could not be written.
+  bool SendResultsToHost(bool UserClickedOK);
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
