@@ -45,10 +45,7 @@ int32_t ScrollPosStartingAt(const TViewGeometry& G, int32_t SampLocation) {
   return CheckedRoundToInt32(static_cast<double>(SampLocation) / ScrollMul(G));
 }
 
-double ZoomedInFrac(double ZoomFracOfWavFile) {
-  if (ZoomFracOfWavFile < MinZoomFracOfWavFile) return ZoomFracOfWavFile;
-  return ZoomFracOfWavFile * 0.5;
-}
+double ZoomedInFrac(double ZoomFracOfWavFile) { return ZoomFracOfWavFile * 0.5; }
 
 double ZoomedOutFrac(double ZoomFracOfWavFile) {
   const double Z = ZoomFracOfWavFile * 2.0;

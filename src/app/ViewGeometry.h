@@ -47,6 +47,8 @@ int32_t ScrollPosCentredOn(const TViewGeometry& G, int32_t RT);
 // The scroll position that makes frame SampLocation the first one shown (before the clamp).
 int32_t ScrollPosStartingAt(const TViewGeometry& G, int32_t SampLocation);
 
+// One zoom step in (half the window) and out (twice the window, at most the whole song). Zoom in
+// is refused once the fraction is below MinZoomFracOfWavFile.
 double ZoomedInFrac(double ZoomFracOfWavFile);
 double ZoomedOutFrac(double ZoomFracOfWavFile);
 
