@@ -141,7 +141,7 @@ void TBeatMapStretch::BarInfoCalcFull_New(int32_t Bar1Samp, int32_t& Bar1CueAryI
     Bar.BarDurSamps = Len;
     const double L = static_cast<double>(Len) / Bar.NumEighths;
     for (int32_t E = 0; E < Bar.NumEighths; ++E) {
-      Bar.EighthNoteSamp[E] = CheckedRoundToInt32(A);
+      Bar.EighthNoteSamp[E] = FrameOf(A, NumFrames);
       A += L;
       if (A >= NumFrames) A = static_cast<double>(LastFrame(NumFrames));
     }

@@ -43,9 +43,13 @@ void ClearBarTableGlobals() {
   SetDefaultTimeSig(4, 4);
 }
 
+int32_t FrameOf(double A, int64_t NumFrames) {
+  return static_cast<int32_t>(std::min<int64_t>(CheckedRoundToInt32(A), LastFrame(NumFrames)));
+}
+
 double ReSpaceBarEighths(TBarInfo& Bar, double A, double L, int64_t NumFrames) {
   for (int32_t E = 1; E < Bar.NumEighths; ++E) {
-    Bar.EighthNoteSamp[E] = CheckedRoundToInt32(A);
+    Bar.EighthNoteSamp[E] = FrameOf(A, NumFrames);
     A += L;
     if (A >= NumFrames) A = static_cast<double>(LastFrame(NumFrames));
   }

@@ -8,6 +8,9 @@
 // The frame running positions are lowered to when they reach the end of the audio; frame 0 for a
 // song without frames, so no eighth ever lies before the audio.
 inline int64_t LastFrame(int64_t NumFrames) { return NumFrames > 0 ? NumFrames - 1 : 0; }
+// A running position rounded to its frame. A position just below the frame count can round up
+// to it; it is kept on the last frame like every position that reaches the end.
+int32_t FrameOf(double A, int64_t NumFrames);
 
 // Sets eighths 1..NumEighths-1 of Bar from the running position A (normally the bar's start
 // plus one eighth) in steps of L, each rounded to a frame. A is lowered to LastFrame whenever

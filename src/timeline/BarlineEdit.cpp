@@ -66,7 +66,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
     const int32_t N = Bar.NumEighths;
     const double E = CalcAvgEighthSpanOfABarRange(I - 9, I - 1, false);
     const int32_t D = CheckedRoundToInt32(N * E);
-    const int32_t Start = CheckedRoundToInt32(A);
+    const int32_t Start = FrameOf(A, NumFrames);
     Bar.EighthNoteSamp[0] = Start;
     if (Bar.BarNum == 0) UpdateBar1IdxAndBar1Samp(I);
     Bar.BarDurSamps = static_cast<int64_t>(Start) + D >= NumFrames
@@ -86,7 +86,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
       New.NumBeats = Before.NumBeats;
       New.BarNum = Before.BarNum + 1;
       New.IsGBL = false;
-      New.EighthNoteSamp[0] = CheckedRoundToInt32(A);
+      New.EighthNoteSamp[0] = FrameOf(A, NumFrames);
       if (New.BarNum == 0) UpdateBar1IdxAndBar1Samp(K);
       New.BarDurSamps = D;
       BarInfoClearOne(K);
@@ -129,7 +129,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
       E = K == I ? CalcAvgEighthSpanOfABarRange(I - 9, I - 1, false)
                  : CalcAvgEighthSpanOfABarRange(K - 8, K - 1, false);
       int32_t D = CheckedRoundToInt32(N * E);
-      const int32_t Start = CheckedRoundToInt32(A);
+      const int32_t Start = FrameOf(A, NumFrames);
       FindBestBarDur(N, Bar.InvBeatSize, Start, D);
       E = static_cast<double>(D) / N;
       const bool Cut = static_cast<int64_t>(Start) + D >= NumFrames;
@@ -157,7 +157,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
     for (int32_t B = I; B < G; ++B) {
       TBarInfo& Bar = BarInfoAry[B];
       Bar.BarDurSamps = CheckedRoundToInt32(Bar.NumEighths * L);
-      Bar.EighthNoteSamp[0] = CheckedRoundToInt32(A);
+      Bar.EighthNoteSamp[0] = FrameOf(A, NumFrames);
       if (Bar.BarNum == 0) UpdateBar1IdxAndBar1Samp(B);
       BarInfoClearOne(B);
       A = ReSpaceBarEighths(Bar, AtMostLastFrame(A + L, NumFrames), L, NumFrames);
@@ -174,9 +174,10 @@ void TBeatMapStretch::BarInfoInsertBarline(int32_t InsBarlineIdx, int32_t InsBar
   const int32_t P = std::clamp(InsBarlineIdx, 0, BarInfoAryNumBars - 1);
   const int64_t OldStart = BarStart(P);
   const int64_t OldEnd = BarEnd(P);
-  // The new barline must fall strictly inside the bar; a frame outside it leaves the grid alone.
+  // The new barline must fall strictly inside the bar and inside the audio (the last bar can
+  // reach past the end); another frame leaves the grid alone.
   const int64_t S = InsBarlineSamp;
-  if (S <= OldStart || S >= OldEnd) return;
+  if (S <= OldStart || S >= OldEnd || S > LastFrame(NumFrames)) return;
 
   const int32_t OldBar1 = QVL_Bar1_BarIdx;
   const bool AtOrAfterBar1 = BarInfoAry[P].BarNum >= 0;

@@ -229,6 +229,16 @@ TEST(BarTableMeter, RangeTimeSigChangesOnlyBarsInUse) {
   EXPECT_EQ(BarInfoAry[1].NumEighths, 8);
 }
 
+TEST(BarTableMeter, EighthsOfABarReachingPastTheEndStayInsideTheAudio) {
+  // The last bar may reach past the end of the audio. Its third eighth of 1199 / 6 frames would
+  // lie at 999.5, which rounds to 1000, one past the last frame.
+  auto Song = MakeSong(1000);
+  LayBars(*Song, {0, 400}, 1599);
+  Song->SetBarRangeTimeSig(3, 4, 1, 1);
+  const int32_t Expected[6] = {400, 600, 800, 999, 999, 999};
+  for (int E = 0; E < 6; ++E) EXPECT_EQ(BarInfoAry[1].EighthNoteSamp[E], Expected[E]) << E;
+}
+
 TEST(BarTableLoudness, EighthRmsSongRmsAndMaximum) {
   const uint32_t N = 3 * Bar120 + 5000;
   auto Song = MakeSong(N);

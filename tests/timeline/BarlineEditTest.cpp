@@ -305,6 +305,18 @@ TEST(BarlineInsert, FrameOutsideTheBarOrNoBarChangesNothing) {
   EXPECT_EQ(BarInfoAryNumBars, 0);
 }
 
+TEST(BarlineInsert, NoBarlineAfterTheEndOfTheAudio) {
+  // The last bar reaches past the end of the audio; the part beyond it takes no barline.
+  auto Song = MakeSong(3 * Bar120);
+  LayBars(*Song, {0, Bar120, 2 * Bar120}, 3 * Bar120 + 50000);
+  const TSnapshot Before;
+  Song->BarInfoInsertBarline(2, 3 * Bar120 + 1000);
+  EXPECT_TRUE(TSnapshot() == Before);
+  Song->BarInfoInsertBarline(2, 3 * Bar120 - 1);
+  EXPECT_EQ(BarInfoAryNumBars, 4);
+  EXPECT_EQ(BarInfoAry[3].EighthNoteSamp[0], 3 * Bar120 - 1);
+}
+
 TEST(BarlineDelete, MergeInsideTheGrid) {
   auto Song = MakeSong(8 * Bar120, 0.5f);
   LayEvenBars(*Song, 6, Bar120, 1);
@@ -392,6 +404,85 @@ TEST(BarlineDelete, AtOrBeforeBarOneKeepsOneBarOne) {
     EXPECT_EQ(QVL_Bar1_BarIdx, 2);
     EXPECT_EQ(QVL_Bar1Samp, 3 * Bar120);
     ExpectSoundGrid(*Song);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Plays one reproducible sequence of random edits, checking the grid after each.
+void RunRandomEdits(uint64_t Seed) {
+  const auto Next = [&Seed](int64_t Lo, int64_t Hi) {
+    Seed ^= Seed << 13;
+    Seed ^= Seed >> 7;
+    Seed ^= Seed << 17;
+    return Lo + static_cast<int64_t>(Seed % static_cast<uint64_t>(Hi - Lo + 1));
+  };
+  const uint32_t N = 7 * Bar120 + 1234;
+  auto Song = MakeSong(N, 0.1f);
+  std::vector<TCue> Cues;
+  for (int32_t K = 1; K * 21000 < static_cast<int32_t>(N); ++K) {
+    TCue C{};
+    C.SampIdx = K * 21000 + static_cast<int32_t>(Next(-800, 800));
+    C.Band = static_cast<int16_t>(Next(0, 3));
+    C.PeakAmp = 9000;
+    C.Tempo = static_cast<double>(Next(90, 140));
+    Cues.push_back(C);
+  }
+  SetCues(*Song, Cues);
+  int32_t CueIdx = 0;
+  Song->BarInfoCalcFull_New(Bar120 * 2, CueIdx, 4, 4);
+  for (int Step = 0; Step < 150; ++Step) {
+    const int64_t Op = Next(0, 9);
+    const auto AnyIdx = [&] { return static_cast<int32_t>(Next(-2, BarInfoAryNumBars + 2)); };
+    const auto AnySamp = [&] { return static_cast<int32_t>(Next(-20000, N + 20000)); };
+    SCOPED_TRACE(testing::Message() << "step " << Step << " op " << Op);
+    switch (Op) {
+      case 0:
+      case 1:
+      case 2:
+        Song->BarInfoMoveBarline(AnyIdx(), AnySamp());
+        break;
+      case 3:
+      case 4: {
+        const int32_t B = static_cast<int32_t>(Next(0, BarInfoAryNumBars - 1));
+        const int32_t S = BarInfoAry[B].EighthNoteSamp[0] + static_cast<int32_t>(Next(-5, BarInfoAry[B].BarDurSamps + 5));
+        Song->BarInfoInsertBarline(B, S);
+        break;
+      }
+      case 5:
+      case 6:
+        Song->BarInfoDeleteBarline(AnyIdx());
+        break;
+      case 7: {
+        static const int32_t Meters[][2] = {{4, 4}, {3, 4}, {6, 8}, {7, 8}, {12, 8}, {2, 4}};
+        const auto& M = Meters[Next(0, 5)];
+        const int32_t A = AnyIdx();
+        Song->SetBarRangeTimeSig(M[0], M[1], A, A + static_cast<int32_t>(Next(-1, 4)));
+        break;
+      }
+      case 8:
+        Song->PruneBadBarlinesFromTheEnd();
+        break;
+      default: {
+        static const int32_t Meters[][2] = {{4, 4}, {3, 4}, {6, 8}, {5, 8}};
+        const auto& M = Meters[Next(0, 3)];
+        Song->BarInfoCalcFull_New(AnySamp(), QVL_Bar1CueAryIdx, M[0], M[1]);
+        break;
+      }
+    }
+    ExpectSoundGrid(*Song, 8.0);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// Any sequence of edits, with frames and indices inside or outside what the callers keep to,
+// leaves a grid the rest of the program can rely on.
+TEST(BarlineEditSequence, RandomEditsKeepTheGridSound) {
+  for (const uint64_t Seed : {0x2545F4914F6CDD1Dull, 0x9E3779B97F4A7C15ull, 0xD1B54A32D192ED03ull}) {
+    SCOPED_TRACE(Seed);
+    RunRandomEdits(Seed);
   }
 }
 

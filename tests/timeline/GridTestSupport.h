@@ -102,10 +102,10 @@ inline int64_t EndOf(int32_t BarIdx) {
 }
 
 // What every grid the program lays out must satisfy: a bounded number of bars, each with its
-// eighths in order inside the audio, bars following each other (within the one frame a rounded
-// running position can leave), and exactly one bar numbered 0 that is bar one, every other bar
-// numbered from it.
-inline void ExpectSoundGrid(const TBeatMapStretch& Song) {
+// eighths in order inside the audio, bars in order and following each other (within the frame a
+// rounded running position can leave; merging bars adds their gaps up, hence GapTolerance), and
+// exactly one bar numbered 0 that is bar one, every other bar numbered from it.
+inline void ExpectSoundGrid(const TBeatMapStretch& Song, double GapTolerance = 1.0) {
   const int64_t LastFrame = Song.AudioAryNumSampFrames > 0 ? Song.AudioAryNumSampFrames - 1 : 0;
   ASSERT_GE(BarInfoAryNumBars, 1);
   ASSERT_LE(BarInfoAryNumBars, MaxBarsInUse);
@@ -124,7 +124,8 @@ inline void ExpectSoundGrid(const TBeatMapStretch& Song) {
     }
     EXPECT_GE(Bar.BarDurSamps, 0);
     if (B + 1 < BarInfoAryNumBars) {
-      EXPECT_NEAR(static_cast<double>(EndOf(B)), BarInfoAry[B + 1].EighthNoteSamp[0], 1.0);
+      EXPECT_NEAR(static_cast<double>(EndOf(B)), BarInfoAry[B + 1].EighthNoteSamp[0], GapTolerance);
+      EXPECT_GE(BarInfoAry[B + 1].EighthNoteSamp[0], Bar.EighthNoteSamp[0]);
     }
     EXPECT_EQ(Bar.BarNum, B - QVL_Bar1_BarIdx);
     if (Bar.BarNum == 0) ++Bar0Count;
