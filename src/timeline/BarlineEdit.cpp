@@ -1,7 +1,6 @@
 // Moving, inserting and deleting single barlines. User-set barlines (IsGBL) are fixed points: a
 // move re-spaces the bars up to the next one but never moves it.
 #include <algorithm>
-#include <cstring>
 
 #include "common/SampleConversion.h"
 #include "timeline/BarTable.h"
@@ -23,7 +22,8 @@ double AtMostLastFrame(double A, int64_t NumFrames) {
   return A >= NumFrames ? static_cast<double>(LastFrame(NumFrames)) : A;
 }
 
-// A bar whose meter was changed by an edit gets fresh eighths and no analysis on any of them.
+// A bar split or merged gets evenly spaced eighths over its new length and no analysis on any
+// of them.
 void ReSpaceAndResetBar(TBarInfo& Bar, int64_t NumFrames) {
   ReSpaceBarEighthsFromStart(Bar, static_cast<double>(Bar.BarDurSamps) / Bar.NumEighths, NumFrames);
   // Eighth 0 changes its end with the bar, so its analysis is stale as well.
