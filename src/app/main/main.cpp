@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/SetTimeSigDlgUnit.h"
 #include "common/ui/Progress.h"
 #include "common/ui/Progress2Level.h"
 #include "harmony/ChordTemplates.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   }
   TProgressForm ProgressWindow;
   TProgress2LevelForm Progress2LevelWindow;
+  TSetTimeSigDlg SetTimeSigWindow;
   AudioToMidiForm->show();
   return QApplication::exec();
 }

@@ -1,0 +1,198 @@
+#include "app/ui/SetTimeSigDlgUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "common/ui/TextSlider2.h"
+
+namespace {
+
+class SetTimeSigDialog : public testing::Test {
+ protected:
+  void SetUp() override { Dlg = new TSetTimeSigDlg; }
+  void TearDown() override { delete Dlg; }
+
+  // Runs Script once the dialog is up; a dialog the script leaves open is cancelled, so a faulty
+  // test fails instead of hanging.
+  void WhenOpen(std::function<void(TSetTimeSigDlg&)> Script) {
+    QTimer::singleShot(0, [this, Script] {
+      if (!Dlg->isVisible()) {
+        ADD_FAILURE() << "the dialog is not open";
+        return;
+      }
+      Seen = true;
+      Script(*Dlg);
+      if (Dlg->isVisible()) {
+        ADD_FAILURE() << "the script left the dialog open";
+        Dlg->reject();
+      }
+    });
+  }
+
+  static QSize ScreenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+
+  TSetTimeSigDlg* Dlg = nullptr;
+  bool Seen = false;
+};
+
+TEST_F(SetTimeSigDialog, IsTheProgramsOneInstanceWithItsTextsAndTheSlidersInThePlaceholdersPlaces) {
+  EXPECT_EQ(SetTimeSigDlg, Dlg);
+  EXPECT_EQ(Dlg->windowTitle(), "Set Time Signature");
+  EXPECT_EQ(Dlg->FineTuneLabel->text(), "Set Bars:");
+  EXPECT_EQ(Dlg->Label1->text(), "Thru");
+  EXPECT_EQ(Dlg->TimeSigLabel->text(), "To a TimeSig of:");
+  EXPECT_EQ(Dlg->OKBtn->text(), "OK");
+  EXPECT_EQ(Dlg->CancelBtn->text(), "Cancel");
+  EXPECT_TRUE(Dlg->OKBtn->isDefault());
+  EXPECT_EQ(Dlg->size(), QSize(266, 133));
+  for (QLabel* Dummy : {Dlg->BeginBarTSDummy, Dlg->EndBarTSDummy}) {
+    EXPECT_TRUE(Dummy->isHidden());
+    EXPECT_FALSE(Dummy->isEnabled());
+  }
+  EXPECT_EQ(Dlg->BeginBarTS->geometry(), QRect(96, 22, 33, 14));
+  EXPECT_EQ(Dlg->EndBarTS->geometry(), QRect(186, 22, 33, 14));
+  EXPECT_EQ(Dlg->BeginBarTS->objectName(), "BeginBarTS");
+  EXPECT_EQ(Dlg->TimeSigNumCombo->count(), 11);
+  EXPECT_EQ(Dlg->TimeSigNumCombo->itemText(0), "2");
+  EXPECT_EQ(Dlg->TimeSigNumCombo->itemText(10), "12");
+  EXPECT_EQ(Dlg->TimeSigDenomCombo->count(), 2);
+
+  // A second dialog does not take the first one's place, and the place is free once it goes.
+  auto* Other = new TSetTimeSigDlg;
+  EXPECT_EQ(SetTimeSigDlg, Dlg);
+  delete Other;
+  EXPECT_EQ(SetTimeSigDlg, Dlg);
+}
+
+TEST_F(SetTimeSigDialog, StaysFourPixelsInsideTheScreen) {
+  const QSize Dlg(266, 133), Screen(1000, 700);
+  struct TCase {
+    QPoint Click, Want;
+  } Cases[] = {
+      {{500, 300}, {500 - 133, 300 - 66}},     // centred on the click
+      {{990, 690}, {1000 - 4 - 266, 700 - 4 - 133}},
+      {{10, 10}, {4, 4}},
+      {{-50, 2000}, {4, 700 - 4 - 133}},
+      {{137, 70}, {4, 4}},                     // exactly at the margin: 137 - 133 = 4
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Click.x() << "," << C.Click.y());
+    EXPECT_EQ(TimeSigDlgTopLeft(C.Click, Dlg, Screen), C.Want);
+  }
+
+  // Opened near the screen's right edge, the dialog's right edge is 4 pixels inside it.
+  const QSize S = ScreenSize();
+  int32_t Num = 4, Den = 4, Start = 1, End = 1;
+  QPoint TopLeft;
+  WhenOpen([&](TSetTimeSigDlg& D) {
+    TopLeft = D.pos();
+    D.reject();
+  });
+  EXPECT_FALSE(RunSetTimeSigDlg(QPoint(S.width() - 2, S.height() / 2), Num, Den, Start, End, 0));
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(TopLeft.x() + Dlg.width(), S.width() - 4);
+  EXPECT_EQ(TopLeft.y(), S.height() / 2 - Dlg.height() / 2);
+}
+
+TEST_F(SetTimeSigDialog, OkHandsBackTheChosenMeterAndBars) {
+  int32_t Num = 4, Den = 4, Start = 5, End = 5;
+  WhenOpen([](TSetTimeSigDlg& D) {
+    EXPECT_EQ(D.TimeSigNumCombo->currentText(), "4");
+    EXPECT_EQ(D.TimeSigDenomCombo->currentText(), "4");
+    EXPECT_EQ(D.BeginBarTS->GetVal(), 5);
+    EXPECT_EQ(D.BeginBarTS->GetMin(), -2);
+    EXPECT_EQ(D.BeginBarTS->GetMax(), 1998);
+    EXPECT_EQ(D.EndBarTS->GetMax(), 1998);
+    // Three beats, bars 5 to 9.
+    QTest::keyClick(D.TimeSigNumCombo, Qt::Key_Up);
+    D.EndBarTS->SetVal(9);
+    QTest::mouseClick(D.OKBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, -2));
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(Num, 3);
+  EXPECT_EQ(Den, 4);
+  EXPECT_EQ(Start, 5);
+  EXPECT_EQ(End, 9);
+}
+
+TEST_F(SetTimeSigDialog, CancelEscAndCloseLeaveTheCallersValuesUntouched) {
+  const std::function<void(TSetTimeSigDlg&)> Ways[] = {
+      [](TSetTimeSigDlg& D) { QTest::mouseClick(D.CancelBtn, Qt::LeftButton); },
+      [](TSetTimeSigDlg& D) { QTest::keyClick(&D, Qt::Key_Escape); },
+      [](TSetTimeSigDlg& D) { D.close(); },
+  };
+  for (const auto& Way : Ways) {
+    Seen = false;
+    int32_t Num = 7, Den = 8, Start = 3, End = 6;
+    WhenOpen([&](TSetTimeSigDlg& D) {
+      QTest::keyClick(D.TimeSigNumCombo, Qt::Key_Down);
+      D.BeginBarTS->SetVal(1);
+      Way(D);
+    });
+    EXPECT_FALSE(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, 1));
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(Num, 7);
+    EXPECT_EQ(Den, 8);
+    EXPECT_EQ(Start, 3);
+    EXPECT_EQ(End, 6);
+  }
+}
+
+TEST_F(SetTimeSigDialog, ListsKeepTheMeterWithinWhatABarCanHold) {
+  int32_t Num = 7, Den = 8, Start = 1, End = 1;
+  WhenOpen([](TSetTimeSigDlg& D) {
+    EXPECT_EQ(D.TimeSigNumCombo->currentText(), "7");
+    EXPECT_EQ(D.TimeSigDenomCombo->currentText(), "8");
+    // A quarter-note beat under seven beats: the numerator falls back to 4.
+    QTest::keyClick(D.TimeSigDenomCombo, Qt::Key_Up);
+    EXPECT_EQ(D.TimeSigDenomCombo->currentText(), "4");
+    EXPECT_EQ(D.TimeSigNumCombo->currentText(), "4");
+    // Six beats over 4 are allowed; seven switch the beat to an eighth.
+    D.TimeSigNumCombo->setCurrentIndex(6 - 2);
+    EXPECT_EQ(D.TimeSigDenomCombo->currentText(), "4");  // set from code: no rule runs
+    QTest::keyClick(D.TimeSigNumCombo, Qt::Key_Down);
+    EXPECT_EQ(D.TimeSigNumCombo->currentText(), "7");
+    EXPECT_EQ(D.TimeSigDenomCombo->currentText(), "8");
+    QTest::mouseClick(D.OKBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, 1));
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(Num, 7);
+  EXPECT_EQ(Den, 8);
+}
+
+TEST_F(SetTimeSigDialog, BarsAreHeldWithinTheOfferedRangeAndMayEndBeforeTheyStart) {
+  // Proposed bars outside the range are held at its limits; a later call with a range far from
+  // the last one still gets its own.
+  for (int32_t MinBar : {-3, 1, 1500, -40}) {
+    SCOPED_TRACE(MinBar);
+    Seen = false;
+    int32_t Num = 4, Den = 4, Start = MinBar - 10, End = MinBar + 2500;
+    WhenOpen([](TSetTimeSigDlg& D) { QTest::keyClick(&D, Qt::Key_Return); });
+    EXPECT_TRUE(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, MinBar));
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(Start, MinBar);
+    EXPECT_EQ(End, MinBar + 2000);
+  }
+  // An end before the start reaches the caller as chosen.
+  Seen = false;
+  int32_t Num = 4, Den = 4, Start = 8, End = 8;
+  WhenOpen([](TSetTimeSigDlg& D) {
+    D.EndBarTS->SetVal(2);
+    QTest::mouseClick(D.OKBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, 1));
+  EXPECT_EQ(Start, 8);
+  EXPECT_EQ(End, 2);
+}
+
+}  // namespace
