@@ -6,8 +6,7 @@ double CStripAscentMul = 0.0;
 
 void ClearChordStripGlobals() { CStripAscentMul = 0.0; }
 
-double StripAscentMulOf(int32_t H, bool MetricsRead, int32_t ExternalLeading, int32_t InternalLeading) {
-  if (!MetricsRead) return 1.0;
+double StripAscentMulOf(int32_t H, int32_t ExternalLeading, int32_t InternalLeading) {
   const int32_t TextDispHeight = H - (ExternalLeading + InternalLeading);
   return TextDispHeight > 0 ? static_cast<double>(H) / TextDispHeight : 1.0;
 }

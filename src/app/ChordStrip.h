@@ -19,8 +19,8 @@ constexpr int32_t StripBassRowHeight = 16;
 constexpr int32_t StripBeatLineMinSpacing = 18;
 
 // CStripAscentMul for a strip H pixels high from its font's leading at character height H;
-// 1 when the metrics could not be read or the leading fills the whole height.
-double StripAscentMulOf(int32_t H, bool MetricsRead, int32_t ExternalLeading, int32_t InternalLeading);
+// 1 when the leading fills the whole height.
+double StripAscentMulOf(int32_t H, int32_t ExternalLeading, int32_t InternalLeading);
 
 // Where bar BarIdx ends for the strip's texts: the next bar's first frame, or, for the last bar
 // in use, the bar's own end (the record after the last bar can hold stale frames).

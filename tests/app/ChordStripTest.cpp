@@ -96,10 +96,10 @@ TEST(ChordStripText, ALongNameShrinksAndKeepsItsBottom) {
 }
 
 TEST(ChordStripText, AscentRatioFromTheFontsLeading) {
-  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, true, 0, 16), 80.0 / 64.0);
-  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, true, 4, 12), 80.0 / 64.0);
-  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, false, 0, 16), 1.0);  // metrics not readable
-  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, true, 30, 50), 1.0);  // the leading fills the height
+  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, 0, 16), 80.0 / 64.0);
+  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, 4, 12), 80.0 / 64.0);
+  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, 30, 50), 1.0);  // the leading fills the height
+  EXPECT_DOUBLE_EQ(StripAscentMulOf(80, 40, 50), 1.0);
 }
 
 }  // namespace

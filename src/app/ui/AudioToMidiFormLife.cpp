@@ -81,6 +81,7 @@ void ClearAudioToMidiFormGlobals() {
 TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   BuildControls();
   ConnectViews();
+  InstallAudioPanelViews();
   InstallPlayback();
   ClientPanel->installEventFilter(this);
   FormCreate();

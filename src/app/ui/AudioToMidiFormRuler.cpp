@@ -1,0 +1,194 @@
+// The bar ruler: barlines, beats and their labels across the window, the user-set barlines and
+// bar one marked, and the dragging of a barline to a new place. A drag moves the play position
+// with the mouse so the user hears where the barline would go; the barline moves at the release,
+// snapped to a nearby onset. While bar one has not been set, the first drop sets it and the
+// whole grid is laid out again from there.
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+#include <mutex>
+
+#include "app/AudioOutput.h"
+#include "app/BarRuler.h"
+#include "app/TempoText.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "app/ui/MarkerButton.h"
+#include "app/ui/PaintBox.h"
+#include "common/SampleConversion.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Colors.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+
+namespace {
+
+constexpr uint32_t RulerRed = 0x0000FF;
+constexpr uint32_t RulerGreen = 0x00FF00;
+constexpr uint32_t RulerDarkGreen = 0x008000;
+
+void VLine(Platform::TCanvas& C, int32_t X, int32_t H) {
+  C.MoveTo(X, 0);
+  C.LineTo(X, H);
+}
+
+}  // namespace
+
+void TAudioToMidiForm::PosPBPaint(QPainter& P) {
+  Platform::TCanvas C(P);
+  const int32_t W = PosPB->width();
+  const int32_t PosBot = PosPB->height();
+
+  C.SetBrushColor(Platform::FromQColor(PosPB->palette().color(QPalette::Button)));
+  C.SetBrushStyle(Platform::TBrushStyle::Solid);
+  C.FillRect(0, 0, W, PosBot);
+  C.SetBrushStyle(Platform::TBrushStyle::Clear);
+
+  C.SetPenColor(Blk1);
+  C.SetPenWidth(1);
+  C.MoveTo(0, 0);
+  C.LineTo(W, 0);
+
+  for (int32_t BarIdx = FirstVisibleBar; BarIdx <= LastVisibleBar && BarIdx < BarInfoAryNumBars; ++BarIdx) {
+    const TBarInfo& Bar = BarInfoAry[BarIdx];
+    const int32_t NumEighths = std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar);
+    bool PastWindow = false;
+    for (int32_t Eighth = 0; Eighth < NumEighths; ++Eighth) {
+      const int32_t Samp = Bar.EighthNoteSamp[Eighth];
+      if (Samp >= WavDisplayEndSamp) {
+        PastWindow = true;
+        break;
+      }
+      if (Samp < WavDisplayStartSamp) continue;
+      const int32_t X1 = CheckedRoundToInt32((static_cast<double>(Samp) - WavDisplayStartSamp) * InvPixelSampSize);
+      const TRulerMark Mark = RulerMarkOf(Bar, Eighth);
+      if (Mark.Kind == TRulerMarkKind::None) continue;
+      int32_t Y = 1;
+      if (Mark.Kind == TRulerMarkKind::Barline) {
+        if (Bar.BarNum != 0) {
+          C.SetPenColor(Blk1);
+          VLine(C, X1, PosBot);
+          VLine(C, X1 + 1, PosBot);
+        }
+        C.SetPenWidth(4);
+        if (Bar.IsGBL) {
+          C.SetPenColor(RulerRed);
+          C.SetFontBold(true);
+          C.SetFontSize(-13);
+          Y = -1;
+        } else {
+          C.SetPenColor(RulerGreen);
+          C.SetFontBold(false);
+          C.SetFontSize(-11);
+        }
+        // The barline's handle, an open outline under the label.
+        C.MoveTo(X1 + 6, 16);
+        C.LineTo(X1, 31);
+        C.LineTo(X1 - 5, 16);
+        C.LineTo(X1 + 3, 16);
+        C.SetPenWidth(1);
+      } else {
+        C.SetPenColor(RulerDarkGreen);
+        VLine(C, X1, PosBot);
+        C.SetFontBold(false);
+        C.SetFontSize(-11);
+      }
+      C.SetFontColor(Blk1);
+      C.TextOut(X1 + 2, Y, QString::fromStdString(Mark.Label));
+      if (Mark.Kind == TRulerMarkKind::Barline && Bar.BarNum == 0) {
+        C.SetPenColor(RulerRed);
+        VLine(C, X1 - 1, PosBot);
+        VLine(C, X1 + 1, PosBot);
+        C.SetPenColor(Blk1);
+        VLine(C, X1 - 2, PosBot);
+        VLine(C, X1 + 2, PosBot);
+        VLine(C, X1, PosBot);
+      }
+    }
+    if (PastWindow) break;
+  }
+
+  C.SetPenColor(Blk1);
+  C.MoveTo(0, PosBot - 1);
+  C.LineTo(W, PosBot - 1);
+}
+
+void TAudioToMidiForm::PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X) {
+  PosPBTag = 0;
+  // A song still loading has no grid to edit.
+  if (!SongIsReady() || (Buttons & Qt::RightButton)) return;
+  HorzPixelToNearestBarlineIdx(X, MouseMoveBarIdx);
+  // The barline at the start of the table stays where it is.
+  if (MouseMoveBarIdx <= 0) return;
+  const int32_t BarlineSamp = BarInfoAry[MouseMoveBarIdx].EighthNoteSamp[0];
+  if (!BarlineWithinGrab(BarlineSamp, HorzPixelToSamp(X - BarlineGrabPixels), HorzPixelToSamp(X + BarlineGrabPixels))) {
+    PosPB->setCursor(Qt::ArrowCursor);
+    return;
+  }
+  if (PlayState.load() == 2) PlayButtonClick(PosPB);
+  PosPB->setCursor(Qt::SplitHCursor);
+  PosPBTag = 1;
+  BarlineDragRange(BarInfoAry, MouseMoveBarIdx, MinMouseMoveBarTrackSamp, MaxMouseMoveBarTrackSamp);
+  SampToHorzPixel(MaxMouseMoveBarTrackSamp, MaxMouseMoveBarTrackPixel);
+  SampToHorzPixel(MinMouseMoveBarTrackSamp, MinMouseMoveBarTrackPixel);
+  CurMouseMoveBarTrackPixel = X;
+  BSetOutIdx(HorzPixelToSamp(X), false);
+}
+
+void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
+  if (!SongIsReady()) return;
+  if (PosPBTag == 0) {
+    int32_t BarIdx = 0;
+    HorzPixelToNearestBarlineIdx(X, BarIdx);
+    if (BarIdx <= 0) return;
+    const int32_t BarlineSamp = BarInfoAry[BarIdx].EighthNoteSamp[0];
+    const bool Near =
+        BarlineWithinGrab(BarlineSamp, HorzPixelToSamp(X - BarlineGrabPixels), HorzPixelToSamp(X + BarlineGrabPixels));
+    PosPB->setCursor(Near ? Qt::SplitHCursor : Qt::ArrowCursor);
+    return;
+  }
+  if (X == CurMouseMoveBarTrackPixel || X < MinMouseMoveBarTrackPixel || X > MaxMouseMoveBarTrackPixel) return;
+  CurMouseMoveBarTrackPixel = X;
+  BSetOutIdx(HorzPixelToSamp(X), false);
+}
+
+void TAudioToMidiForm::PosPBMouseUp() {
+  PosPB->setCursor(Qt::ArrowCursor);
+  if (!BeatMapStretch || PosPBTag == 0) return;
+  PosPBTag = 0;
+  TBeatMapStretch& Song = *BeatMapStretch;
+  MouseMoveBarTrackSamp = HorzPixelToSamp(CurMouseMoveBarTrackPixel);
+  const int32_t SaveBgndBarIdx = BgndPark();
+
+  int32_t CueIdx = 0, SnapSamp = MouseMoveBarTrackSamp;
+  const bool SnapFound = Song.FindNearestCue(MouseMoveBarTrackSamp, CheckedRoundToInt32(Song.SampRate * BarlineSnapSeconds),
+                                             CueIdx, SnapSamp);
+  MouseMoveBarTrackSamp = BarlineDropSamp(MouseMoveBarTrackSamp, SnapFound, SnapSamp, MinMouseMoveBarTrackSamp,
+                                          MaxMouseMoveBarTrackSamp);
+
+  if (!UserHasDefinedTheBar1) {
+    // The first barline the user places becomes bar one and the whole grid follows it.
+    {
+      std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+      QVL_Bar1Samp = MouseMoveBarTrackSamp;
+      Song.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, DefaultTimeSigNumerator, DefaultTimeSigDenominator);
+      UserHasDefinedTheBar1 = true;
+      AssignCSRects();
+    }
+    InvalidateAudioPanelParts(true, true, true, true, true);
+    BgndRestartFromStart();
+  } else {
+    {
+      std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+      Song.BarInfoMoveBarline(MouseMoveBarIdx, MouseMoveBarTrackSamp);
+      Song.CalcAvgTempoFromEditedBarlines();
+      AssignCSRects();
+    }
+    AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
+    BgndRestartAt(MouseMoveBarIdx, SaveBgndBarIdx);
+    InvalidateAudioPanelParts(true, true, true, true, true);
+  }
+  MouseMoveBarIdx = -1;
+  LocMarkerSpdBut->Tag = 0;
+}
