@@ -1,9 +1,13 @@
 // The full bar-grid layout from bar one: backwards to the start of the audio, forwards to its end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "GridTestSupport.h"
+#include "common/SampleConversion.h"
+#include "support/AudioFixture.h"
+#include "support/TempDir.h"
 
 using namespace GridTest;
 
@@ -228,6 +232,38 @@ TEST(BarLayout, ANewLayoutDropsTheOldUserBarlinesButKeepsLocks) {
   EXPECT_EQ(BarInfoAry[6].CSFlags, CSF_LockWholeBar | 1u);
   EXPECT_FALSE(EighthAnalysed(6, 0));
   ExpectSoundGrid(*Song);
+}
+
+TEST(BarLayout, GridOfARecordedDrumSongLandsOnItsDownbeats) {
+  // Sixteen bars of drums at 108 quarter notes per minute (98000-frame bars) after a pickup,
+  // written to a file and opened the way the song opening does; the grid is laid from the
+  // guessed bar one. Bar one and the bar after it are fitted to the onsets, and every later bar
+  // follows their eighth, so each barline sits on its downbeat (within 2 ms).
+  ClearBarTableGlobals();
+  ClearTempoGlobals();
+  TTempDir Dir;
+  TAudioFixture Audio(Rate, 2, 57330 + 16 * 98000 + 30000);
+  const TDrumSong Drums = AddDrumSong(Audio, 108, 57330, 16, true);
+  const std::string Path = Dir.File("drums.wav");
+  ASSERT_TRUE(WriteAudioFile(Path, Audio));
+  TBeatMapStretch Song;
+  ASSERT_TRUE(Song.ReadAndParseInWavFile(Path));
+  Song.MakeMultiBandCueList();
+  AvgTempo_TempoTrackRangeMul = 1.08;
+  MedianTempo = Song.CalcMedianTempo(40, 160);
+  AverageTempo = Song.CalcTempoMap_CueTempos(CheckedRoundToInt32(MedianTempo / 1.08),
+                                             CheckedRoundToInt32(MedianTempo * 1.08));
+  QVL_Bar1Samp = Song.GuessTheBarOneSample();
+
+  Song.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, 4, 4);
+
+  ExpectSoundGrid(Song);
+  ASSERT_GE(QVL_Bar1_BarIdx, 1);  // the pickup lies in a bar before bar one
+  ASSERT_GE(BarInfoAryNumBars, QVL_Bar1_BarIdx + 16);
+  for (int32_t K = 0; K < 16; ++K) {
+    EXPECT_NEAR(BarInfoAry[QVL_Bar1_BarIdx + K].EighthNoteSamp[0], Drums.BarFrames[K], 0.002 * Rate) << "bar " << K;
+  }
+  EXPECT_NEAR(BarInfoAry[QVL_Bar1_BarIdx + 3].BarDurSamps, 98000, 0.005 * 98000);
 }
 
 }  // namespace
