@@ -155,7 +155,7 @@ void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
 
 void TAudioToMidiForm::PosPBMouseUp() {
   PosPB->setCursor(Qt::ArrowCursor);
-  if (!BeatMapStretch || PosPBTag == 0) return;
+  if (!SongIsReady() || PosPBTag == 0) return;
   PosPBTag = 0;
   TBeatMapStretch& Song = *BeatMapStretch;
   MouseMoveBarTrackSamp = HorzPixelToSamp(CurMouseMoveBarTrackPixel);

@@ -6,13 +6,18 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
+#include "app/AudioOutput.h"
 #include "app/BarRuler.h"
 #include "app/ChordStrip.h"
+#include "app/FakeAudioBackend.h"
+#include "app/Playback.h"
 #include "app/TempoText.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/MarkerButton.h"
@@ -83,12 +88,15 @@ class AudioPanelViews : public testing::Test {
     QCoreApplication::processEvents();
   }
   void TearDown() override {
+    Form->StopButtonClick();
     delete Form;
     DeletePosted();
     ClearAll();
   }
   static void ClearAll() {
     ClearAudioToMidiFormGlobals();
+    ClearAudioOutputGlobals();
+    ClearPlaybackGlobals();
     ClearBarTableGlobals();
     ClearTempoGlobals();
     ClearBarRulerGlobals();
@@ -110,21 +118,34 @@ class AudioPanelViews : public testing::Test {
     ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
     BeatMapStretch->SampsPerMinute = Rate * 60.0;
     BeatMapStretch->SampsPerMs = Rate / 1000.0;
+    std::vector<int32_t> Starts;
+    for (int32_t B = 0; B <= NumBars; ++B) Starts.push_back(B * BarLen);
+    LayBars(Starts);
+    BeatMapStretch->UpdateBar1IdxAndBar1Samp(1);
+    AverageTempo = 120.0;
+    BeatMapStretch->ReadyToGo = true;
+    SetScale(FramesPerPixel, 0);
+    Form->OpenOutputStreamForSong(*BeatMapStretch);
+    ASSERT_NE(FPaStreamP, nullptr);
+    // As opening a song does: stopped at the first frame.
+    Form->StopButtonClick();
+  }
+
+  // 4/4 bars from Starts[0] to the last entry, each with evenly spaced eighths; bar index 1 is
+  // bar one.
+  static void LayBars(const std::vector<int32_t>& Starts) {
     BeatMapStretch->BarInfoClearAll(true, true, true, true);
-    for (int32_t B = 0; B < NumBars; ++B) {
+    const int32_t Count = static_cast<int32_t>(Starts.size()) - 1;
+    for (int32_t B = 0; B < Count; ++B) {
       TBarInfo& Bar = BarInfoAry[B];
       Bar.BarNum = B - 1;
       Bar.NumBeats = 4;
       Bar.NumEighths = 8;
       Bar.InvBeatSize = 1;
-      Bar.BarDurSamps = BarLen;
-      for (int E = 0; E < 8; ++E) Bar.EighthNoteSamp[E] = B * BarLen + E * EighthLen;
+      Bar.BarDurSamps = Starts[B + 1] - Starts[B];
+      for (int E = 0; E < 8; ++E) Bar.EighthNoteSamp[E] = Starts[B] + E * Bar.BarDurSamps / 8;
     }
-    BarInfoAryNumBars = NumBars;
-    BeatMapStretch->UpdateBar1IdxAndBar1Samp(1);
-    AverageTempo = 120.0;
-    BeatMapStretch->ReadyToGo = true;
-    SetScale(FramesPerPixel, 0);
+    BarInfoAryNumBars = Count;
   }
 
   // The window from frame Start at exactly FPP frames per view pixel.
@@ -166,7 +187,20 @@ class AudioPanelViews : public testing::Test {
     Release(Form->PosPB, Via.size() ? *(Via.end() - 1) : From);
   }
   int32_t PlayPos() const { return BeatMapStretch->OutIdx.load(); }
+  // Plays from frame From (as the play keys do) and lets the stream fill a first buffer.
+  void PlayFrom(int32_t From) {
+    Form->BSetOutIdx(From, false);
+    Form->PlayButtonClick(Form->LocMarkerSpdBut);
+    ASSERT_EQ(PlayState.load(), 2);
+    BufferAt(0.1, 256);
+  }
+  void BufferAt(double T, unsigned long Frames) {
+    Fake.Clock = T;
+    ASSERT_EQ(Fake.RunBuffer(Frames), paContinue);
+  }
 
+  TFakeAudioBackend Fake;
+  TAudioBackendInstall Install{Fake};
   TTempDir Dir;
   TRecordingMessageBoxes Boxes;
   TAudioToMidiForm* Form = nullptr;
@@ -380,6 +414,20 @@ TEST_F(AudioPanelViews, DropSnapsToAnOnsetWithinSixtyMilliseconds) {
   }
 }
 
+TEST_F(AudioPanelViews, ASnapNeverTakesTheBarlineOutOfItsRange) {
+  LoadSong();
+  Form->UserHasDefinedTheBar1 = true;
+  // Bar 2 is 1600 frames long from 199800, so its second eighth is at 200000, 441 frames after
+  // the onset at 199559: a drop at the start of the range would snap before bar 2 itself.
+  LayBars({0, BarLen, 199800, 201400, 289400, 377400, 465400});
+  BeatMapStretch->UpdateBar1IdxAndBar1Samp(1);
+  ASSERT_EQ(NearestCue(200000), 199559);
+  DragBarline(504, {500});
+  EXPECT_EQ(BarInfoAry[3].EighthNoteSamp[0], 200000);
+  EXPECT_EQ(BarInfoAry[2].BarDurSamps, 200);
+  EXPECT_EQ(BarInfoAry[2].EighthNoteSamp[0], 199800);
+}
+
 TEST_F(AudioPanelViews, FirstDropSetsBarOneAndLaysTheGridThenDropsMoveOneBarline) {
   LoadSong();
   ASSERT_FALSE(Form->UserHasDefinedTheBar1);
@@ -409,6 +457,22 @@ TEST_F(AudioPanelViews, FirstDropSetsBarOneAndLaysTheGridThenDropsMoveOneBarline
   EXPECT_EQ(BarInfoAry[Bar1 - 1].EighthNoteSamp[0], Before[0]);
   EXPECT_EQ(BarInfoAry[Bar1].EighthNoteSamp[0], Before[1]);
   EXPECT_LE(std::abs(BarInfoAryNumBars - OldNumBars), 1);
+}
+
+TEST_F(AudioPanelViews, PressOnABarlineWhilePlayingPausesAndTheDropKeepsThePlayPosition) {
+  LoadSong();
+  Form->UserHasDefinedTheBar1 = true;
+  PlayFrom(50000);
+  Press(Form->PosPB, 300);  // away from every barline: the song plays on
+  EXPECT_EQ(PlayState.load(), 2);
+  Release(Form->PosPB, 300);
+  Press(Form->PosPB, 660);
+  EXPECT_EQ(PlayState.load(), 1) << "paused at the press";
+  Move(Form->PosPB, 700);
+  Release(Form->PosPB, 700);
+  EXPECT_EQ(PlayState.load(), 1);
+  EXPECT_EQ(BarInfoAry[3].EighthNoteSamp[0], 700 * FramesPerPixel);
+  EXPECT_EQ(PlayPos(), 700 * FramesPerPixel);
 }
 
 // ---- Chord strip
@@ -530,6 +594,27 @@ TEST_F(AudioPanelViews, PressAndDragInTheStripMoveThePlayPosition) {
   Move(Form->CStripPB, 250);
   EXPECT_EQ(PlayPos(), Form->AudioPanel->width() * FramesPerPixel);
   Release(Form->CStripPB, 250, Qt::RightButton);
+}
+
+TEST_F(AudioPanelViews, StripScrubCrossfadesOnlyWhilePlaying) {
+  LoadSong();
+  // Pixel 252 lies on the plateau of 0.5 (16384) that starts at frame 100000; frame 50000 is silent.
+  PlayFrom(50000);
+  Press(Form->CStripPB, 252);
+  BufferAt(0.2, 64);
+  EXPECT_LT(std::abs(Fake.LastBuffer[0]), 1000) << "the jump fades in from the old, silent place";
+  BufferAt(0.3, 1024);
+  EXPECT_NEAR(Fake.LastBuffer[1000], 16384, 2);
+  Release(Form->CStripPB, 252);
+
+  Form->PlayButtonClick(Form->PlayButton);
+  ASSERT_EQ(PlayState.load(), 1);
+  Press(Form->CStripPB, 253);
+  EXPECT_EQ(PlayPos(), 253 * FramesPerPixel) << "paused: the position moves at once";
+  Release(Form->CStripPB, 253);
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);
+  BufferAt(0.4, 16);
+  EXPECT_NEAR(Fake.LastBuffer[0], 16384, 2) << "without a crossfade";
 }
 
 }  // namespace
