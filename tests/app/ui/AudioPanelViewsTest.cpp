@@ -363,6 +363,19 @@ TEST_F(AudioPanelViews, PressesThatDoNotStartADrag) {
   EXPECT_EQ(Form->PosPB->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(AudioPanelViews, ADragAbandonedByThePlayKeysLeavesTheBarline) {
+  LoadSong();
+  Form->UserHasDefinedTheBar1 = true;
+  Press(Form->PosPB, 660);
+  Move(Form->PosPB, 700);
+  ASSERT_EQ(Form->PosPBTag, 1);
+  Form->PosPBTag = 0;  // what the play and pause keys do
+  Release(Form->PosPB, 700);
+  EXPECT_EQ(BarInfoAry[3].EighthNoteSamp[0], 3 * BarLen);
+  EXPECT_FALSE(BarInfoAry[3].IsGBL);
+  EXPECT_EQ(Form->PosPB->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(AudioPanelViews, DragStaysInItsRangeAndDropsAtTheLastAcceptedPixel) {
   LoadSong();
   Form->UserHasDefinedTheBar1 = true;
