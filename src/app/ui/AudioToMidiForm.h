@@ -239,8 +239,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
                                     int32_t& SampLocation, bool& PartMarkerClicked);
   void SetPartMarker(int32_t BarIdx, bool IncThePartMarker, int32_t NewValue);
   void CSheetPBPaint(QPainter& P);
-  void CSheetPBMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, int32_t X, int32_t Y);
-  void CSheetPBMouseUp();
+  // Buttons: every button held, the pressed one included; X, Y in CSheetPB pixels.
+  void CSheetPBMouseDown(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers, int32_t X, int32_t Y);
   void DispRGClick();
   void ShowHideChordSheet();
   void CSheetVertPlusButClick();
@@ -249,8 +249,6 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void CSRtClickMenu_RowHeight_10_MIClick(QAction* Item);
   void CSRtClickMenuPopup();
   void NotesPBPaint(QPainter& P);
-  void NotesPBMouseDown();
-  void NotesPBMouseMove();
   void NotesPBMouseUp();
   // Installs both views' drawing and connects their mouse, buttons and menu items.
   void InstallLowerPanelViews();

@@ -52,6 +52,7 @@ void TAudioToMidiForm::FormResize() {
   VertScroll->setGeometry(CSPanel->width() - VertScroll->width() - 1, 1, VertScroll->width(),
                           CSheetVertPlusBut->y() - 2 - 1);
   CSheetPB->setGeometry(1, 1, VertScroll->x() - 1, CSPanel->height() - 2);
+  AssignCSRects();
 
   // A resize keeps the frames shown and only changes the pixel scale.
   if (BeatMapStretch) CalcPixelScale(*this, BeatMapStretch->AudioAryNumSampFrames, WavPB->width());

@@ -83,6 +83,7 @@ TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   ConnectViews();
   InstallAudioPanelViews();
   InstallPlayback();
+  InstallLowerPanelViews();
   ClientPanel->installEventFilter(this);
   FormCreate();
 }
@@ -193,6 +194,7 @@ void TAudioToMidiForm::FormShow() {
 
   // It waits while no song exists.
   BgndAnalyzeThread = std::make_unique<TBGndAnalyzeThread>(*AnalysisDriver, *this);
+  ShowHideChordSheet();
 }
 
 void TAudioToMidiForm::MyIdleHandler() {

@@ -550,6 +550,8 @@ TEST_F(MainWindow, ViewsDrawOnlyWhenAskedOrResizedAndOtherwiseCopyTheirBuffer) {
   EXPECT_EQ(WavDraws, 1);
 
   // The hidden chord sheet is neither marked nor drawn; the shown note bars are.
+  Form->DispRGItems[1]->click();
+  QCoreApplication::processEvents();
   NotesDraws = SheetDraws = 0;
   Form->CSheetBB->NeedsUpdate = false;
   Form->InvalidateAudioPanelParts(false, false, true, false, true);
