@@ -7,10 +7,6 @@
 #include "platform/MessageBoxes.h"
 #include "timeline/BeatMapStretch.h"
 
-bool UserHasDefinedTheBar1 = false;
-
-void ClearGridCommandGlobals() { UserHasDefinedTheBar1 = false; }
-
 int32_t SnapWindowFrames(int32_t SampRate) { return CheckedRoundToInt32(SampRate * 0.06); }
 
 int32_t StartSnapFrames(int32_t SampRate) { return CheckedRoundToInt32(SampRate * 0.015); }

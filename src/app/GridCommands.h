@@ -10,13 +10,9 @@
 
 class TBeatMapStretch;
 
-// Bar one was set by the user (or restored from the host). Until it is, the first bar-one or
-// tap command lays the whole grid out again from the chosen frame; afterwards they move single
-// barlines.
-extern bool UserHasDefinedTheBar1;
-
-// Puts this module's globals back to their program-start state.
-void ClearGridCommandGlobals();
+// Whether bar one was set by the user is the main window's own (UserHasDefinedTheBar1); this
+// module keeps no state, so resetting it for a test does nothing.
+inline void ClearGridCommandGlobals() {}
 
 // A position is moved to the onset chosen within 60 ms of it.
 int32_t SnapWindowFrames(int32_t SampRate);

@@ -393,6 +393,70 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   int32_t PosPBTag = 0;     // 1 while a barline drag is under way; the play and pause keys clear it
   int32_t CStripPBTag = 0;  // 1 while the strip scrubs; the marker's release and double click clear it
 
+ public:
+  // ---- Editing commands (AudioToMidiFormChordEdit.cpp, AudioToMidiFormGridEdit.cpp)
+  // The in-place chord editor over a half-bar cell of the chord sheet and the sheet popup's edit
+  // commands; the user's commands that change the bar grid (bar one, tapped, inserted and
+  // deleted barlines, a range's time signature, Reset Barlines, the default time-signature
+  // lists). Every grid command parks the background analysis, changes the table under the
+  // analysis lock, lays the chord sheet out, repaints all five views and restarts the analysis
+  // at the first bar it touched.
+  int32_t InplaceEdit_State = 0;       // 0 no edit open, 1 a half-bar chord is being typed
+  int32_t InplaceEdit_BarIdx = 0;
+  int32_t InplaceEdit_HalfBarIdx = 0;
+  std::string FirstInplaceEditText;    // the half bar's text when the edit opened
+  std::string LastInplaceEditText;     // the last commit's trimmed text, kept when it was refused
+  bool NeedToHideInplaceEdit = false;  // Enter was pressed: the next idle pass commits
+  // Opens the editor on half HalfBarIdx (-1 and 2 step into the neighbouring bars) of bar BarIdx
+  // with AlternateInputText, or the half's own text when that is empty; the text all selected or
+  // the caret after it. Beyond the first or last bar nothing opens and both texts are cleared.
+  void EnterInplaceEditing(int32_t EditState, int32_t BarIdx, int32_t HalfBarIdx, const std::string& AlternateInputText,
+                           bool SelectTheText);
+  // Closes the editor and stores what it holds. True when an open edit was accepted (unchanged,
+  // emptied or a chord); False when none was open or the text is not a chord.
+  bool PossiblyStopInplaceEditing();
+  void CSRtClickMenu_EditChord_MIClick();
+  void CSRtClickMenu_UnEditChord_MIClick();
+  void CSRtClickMenu_RemoveAllChordEdits_MIClick();
+  // The idle pass after Enter: commits, and beeps when the text was refused.
+  void CommitInplaceEditWhenIdle();
+  // Connects the chord-sheet popup's edit items and the idle commit.
+  void InstallChordEditing();
+
+  QPoint AudRtClickPt;  // screen point of the last right-click on the audio panel
+  // Any mouse button on the buttons, and the F6 and F8 (NumPad +, Tab) keys.
+  void SetBar1ButMouseDown();
+  void F8ButtonMouseDown();
+  void AudRtClickMenuPopup();
+  void AudRtClickMenu_SetBarOne_MIClick();
+  void AudRtClickMenu_InsertBarline_MIClick();
+  void AudRtClickMenu_DeleteBar_MIClick();
+  void AudRtClickMenu_ChangeTimesig_MIClick();
+  void AudRtClickMenu_ResetBarLines_MIClick();
+  void TimeSigNumComboChange();
+  void TimeSigDenomComboChange();
+  // The one warning before a rebuild of the whole grid that drops the user's barlines; True to go
+  // ahead (without a song, False).
+  bool AskUserIfOkToEraseGbls(const std::string& FunctionStr);
+  // Connects the two buttons, the audio popup's grid items and the default time-signature lists.
+  void InstallGridCommands();
+
+ private:
+  // Bar one at a frame: the first time a fresh grid from it, afterwards the nearest barline made
+  // bar one and moved there.
+  void SetBarOneAt(int32_t Frame);
+  // The grid-edit protocol around Change, which edits the table under the analysis lock and
+  // returns the first bar it touched (0 for a rebuild of the whole grid). With SingleBarlines
+  // the average tempo is taken again and shown.
+  void RunGridEdit(bool SingleBarlines, const std::function<int32_t(TBeatMapStretch&)>& Change);
+  // The first bar one the user gives: a fresh grid from it.
+  void RebuildGridFromBarOne(int32_t Bar1Samp);
+  // A new default time signature and a fresh grid in it.
+  void ApplyDefaultTimeSig(int32_t Numerator, int32_t Denominator);
+  void PauseIfPlaying();
+  // The bar under the audio popup's point and its waveform pixel.
+  int32_t AudRtClickBarIdx(int32_t& WavX) const;
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;

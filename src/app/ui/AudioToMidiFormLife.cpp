@@ -84,6 +84,8 @@ TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   InstallAudioPanelViews();
   InstallPlayback();
   InstallLowerPanelViews();
+  InstallChordEditing();
+  InstallGridCommands();
   ClientPanel->installEventFilter(this);
   FormCreate();
 }

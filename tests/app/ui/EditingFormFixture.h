@@ -1,0 +1,150 @@
+#pragma once
+// The main window with a real song for the editing-command tests: read from a file written in a
+// temporary folder, its audio handed to both filter banks, the views set up as opening a song
+// does. The window is not shown, so no background worker runs: the worker's cursor is what the
+// commands leave behind. The audio library is a scripted stream.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/AudioOutput.h"
+#include "app/FakeAudioBackend.h"
+#include "app/HostRestore.h"
+#include "app/Playback.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "app/ui/RecordingMessageBoxes.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
+#include "harmony/ChordNames.h"
+#include "harmony/ChordTemplates.h"
+#include "harmony/FilterBank.h"
+#include "support/AudioFixture.h"
+#include "support/ChordSong.h"
+#include "support/TempDir.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
+
+class TEditingFormTest : public testing::Test {
+ protected:
+  static constexpr int32_t Rate = 44100;
+
+  static void SetUpTestSuite() { InitKordStuff(); }
+  void SetUp() override {
+    ClearAll();
+    Form = new TAudioToMidiForm;
+    // The tests move the play position themselves.
+    Form->IdleTimer->stop();
+  }
+  void TearDown() override {
+    delete Form.data();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearAll();
+  }
+  static void ClearAll() {
+    ClearAudioToMidiFormGlobals();
+    ClearBarTableGlobals();
+    ClearTempoGlobals();
+    ClearQVLExchange();
+    ClearSongKey();
+    ClearBackgroundAnalyzerGlobals();
+    ClearPlaybackGlobals();
+    ClearAudioOutputGlobals();
+  }
+
+  // Reads the file into the window's song object and hands the audio to the banks; the song is
+  // ready once the caller has laid its grid (FinishSong).
+  void ReadSong(const TAudioFixture& Audio) {
+    const std::string Path = Dir.File("song.wav");
+    ASSERT_TRUE(WriteAudioFile(Path, Audio));
+    BeatMapStretch = new TBeatMapStretch;
+    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
+    for (TFilterBank* Bank : {Form->FilterBankFgnd.get(), Form->FilterBankBgnd.get()})
+      Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat,
+                            static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames), BeatMapStretch->SampRate);
+    Form->AnalysisDriver->SetSong(BeatMapStretch);
+  }
+  // As opening a song: eight seconds in view from the start, the lists on the default time
+  // signature, the stream opened, stopped at frame 0.
+  void FinishSong() {
+    BeatMapStretch->ReadyToGo = true;
+    Form->ZoomFracOfWavFile = std::min(1.0, 8.0 * Rate / BeatMapStretch->AudioAryNumSampFrames);
+    Form->CalcHorzScrollMul();
+    ShowFrame(0);
+    {
+      const QSignalBlocker QuietNum(Form->TimeSigNumCombo);
+      const QSignalBlocker QuietDenom(Form->TimeSigDenomCombo);
+      Form->TimeSigNumCombo->setCurrentIndex(DefaultTimeSigNumerator - 2);
+      Form->TimeSigDenomCombo->setCurrentIndex(DefaultTimeSigDenominator / 4 - 1);
+    }
+    Form->OpenOutputStreamForSong(*BeatMapStretch);
+    Form->StopButtonClick();
+    Form->AssignCSRects();
+  }
+  // Scrolls the views so that the frame is in the middle, without moving the play position.
+  void ShowFrame(int32_t Frame) {
+    ScrollSetsOutIdx = false;
+    Form->HorzScroll->setValue(ScrollPosCentredOn(*Form, Frame));
+    SetWindowFromScrollPos(*Form, Form->HorzScroll->value());
+    ScrollSetsOutIdx = true;
+  }
+  // A list item chosen by the user.
+  static void Choose(QComboBox* List, int Index) {
+    List->setCurrentIndex(Index);
+    emit List->activated(Index);
+  }
+
+  // A drum song at 120 quarter notes per minute with its first whole bar at one second, set up
+  // by the song's own onset, tempo and grid steps (no host results).
+  void LoadDrumSong(int32_t NumBars) {
+    TAudioFixture Audio(Rate, 1, Rate * (2 + NumBars * 2));
+    Drums = AddDrumSong(Audio, 120.0, Rate, NumBars, false);
+    ReadSong(Audio);
+    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
+    AnalyseSongOnsetsAndTempo(*BeatMapStretch);
+    LaySongGrid(*BeatMapStretch);
+    FinishSong();
+  }
+
+  // A song of the given chords, one per 4/4 bar, under a grid laid by hand on its bars.
+  void LoadChordSong(const std::vector<std::string>& Chords) {
+    TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, Chords.size()));
+    const TChordSong Song = AddChordSong(Audio, 120.0, 4410, Chords);
+    ReadSong(Audio);
+    BeatMapStretch->SampsPerMinute = Rate * 60.0;
+    BeatMapStretch->SampsPerMs = Rate / 1000.0;
+    BeatMapStretch->BarInfoClearAll(true, true, true, true);
+    for (size_t B = 0; B < Song.BarStarts.size(); ++B) {
+      TBarInfo& Bar = BarInfoAry[B];
+      Bar.BarNum = static_cast<int32_t>(B);
+      Bar.NumBeats = 4;
+      Bar.NumEighths = 8;
+      Bar.InvBeatSize = 1;
+      Bar.BarDurSamps = static_cast<int32_t>(Song.BarFrames);
+      for (int E = 0; E < 8; ++E)
+        Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
+    }
+    BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
+    BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
+    FinishSong();
+  }
+
+  // The worker stands at bar BarIdx (and has not been parked).
+  static void WorkerAt(int32_t BarIdx, int32_t EighthIdx = 3) { BgndCursor.store(PackBgndCursor({BarIdx, EighthIdx})); }
+
+  TFakeAudioBackend Fake;
+  TAudioBackendInstall Install{Fake};
+  TRecordingMessageBoxes Boxes;
+  TTempDir Dir;
+  QPointer<TAudioToMidiForm> Form;
+  TDrumSong Drums;
+};

@@ -1,0 +1,427 @@
+// The bar-grid commands in the real main window on a real song: bar one, tapped barlines, the
+// audio popup's insert, delete, time-signature and reset items, and the default time-signature
+// lists, each with the background cursor it leaves and the views it refreshes.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/GridCommands.h"
+#include "app/TempoText.h"
+#include "app/ui/MarkerButton.h"
+#include "app/ui/PaintBox.h"
+#include "app/ui/SetTimeSigDlgUnit.h"
+#include "common/ui/TextSlider2.h"
+#include "platform/ui/Input.h"
+#include "app/ui/EditingFormFixture.h"
+
+namespace {
+
+class GridEdit : public TEditingFormTest {
+ protected:
+  void SetUp() override {
+    TEditingFormTest::SetUp();
+    LoadDrumSong(16);
+    ASSERT_GE(BarInfoAryNumBars, 12);
+  }
+  void TearDown() override {
+    delete SetTimeSigDlg;
+    TEditingFormTest::TearDown();
+  }
+
+  static int32_t BarStart(int32_t B) { return BarInfoAry[B].EighthNoteSamp[0]; }
+  static int32_t BarMiddle(int32_t B) { return BarStart(B) + BarInfoAry[B].BarDurSamps / 2; }
+  // Half an eighth past an eighth of bar B: no onset of the drum song lies within 60 ms there.
+  static int32_t BetweenEighths(int32_t B, int32_t Eighth) {
+    const TBarInfo& Bar = BarInfoAry[B];
+    return Bar.EighthNoteSamp[Eighth] + (Bar.EighthNoteSamp[Eighth + 1] - Bar.EighthNoteSamp[Eighth]) / 2;
+  }
+  // The play position while stopped or paused.
+  void PlayAt(int32_t Frame) { Form->BSetOutIdx(Frame, false); }
+  // The audio popup opened over a frame of the waveform.
+  void PopupAt(int32_t Frame) {
+    ShowFrame(Frame);
+    int32_t X = 0;
+    ASSERT_TRUE(Form->SampToHorzPixel(Frame, X));
+    Platform::SetCursorPos(Form->WavPB->mapToGlobal(QPoint(X, 10)));
+    Form->AudRtClickMenuPopup();
+  }
+  // The frame the popup's point stands for.
+  int32_t PopupFrame() const { return Form->HorzPixelToSamp(Form->WavPB->mapFromGlobal(Form->AudRtClickPt).x()); }
+  // Marks every view's back buffer as drawn, so a repaint request shows.
+  void MarkViewsDrawn() {
+    for (TBitBack* BB : {Form->WavBB.get(), Form->PosBB.get(), Form->CStripBB.get(), Form->NotesBB.get()})
+      BB->NeedsUpdate = false;
+  }
+  bool AudioViewsMarked() const {
+    return Form->WavBB->NeedsUpdate && Form->PosBB->NeedsUpdate && Form->CStripBB->NeedsUpdate;
+  }
+  int32_t BarOneIdx() const {
+    int32_t Found = -1, Count = 0;
+    for (int32_t B = 0; B < BarInfoAryNumBars; ++B)
+      if (BarInfoAry[B].CSFlags & CSF_Bar1) {
+        Found = B;
+        ++Count;
+      }
+    EXPECT_EQ(Count, 1);
+    EXPECT_EQ(BarInfoAry[Found].BarNum, 0);
+    EXPECT_EQ(QVL_Bar1_BarIdx, Found);
+    EXPECT_EQ(QVL_Bar1Samp, BarStart(Found));
+    return Found;
+  }
+};
+
+TEST_F(GridEdit, TheFirstBarOneRebuildsTheGridFromTheSnappedPlayPosition) {
+  ASSERT_FALSE(Form->UserHasDefinedTheBar1);
+  // 30 ms after the downbeat of the song's fourth bar: the kick there is chosen.
+  const int32_t Downbeat = static_cast<int32_t>(Drums.BarFrames[3]);
+  PlayAt(Downbeat + Rate * 3 / 100);
+  WorkerAt(9);
+  MarkViewsDrawn();
+  QTest::mouseClick(Form->SetBar1But, Qt::RightButton);  // any button
+
+  EXPECT_TRUE(Form->UserHasDefinedTheBar1);
+  const int32_t One = BarOneIdx();
+  EXPECT_EQ(BarStart(One), SnapToNearestOnset(*BeatMapStretch, Downbeat + Rate * 3 / 100));
+  EXPECT_NEAR(BarStart(One), Downbeat, Rate / 100);
+  // A whole new grid: analysis starts again from the first bar.
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+  EXPECT_TRUE(AudioViewsMarked());
+}
+
+TEST_F(GridEdit, SetBarOneAfterwardsMakesTheNearestBarlineBarOneAndMovesItThere) {
+  Form->UserHasDefinedTheBar1 = true;
+  // In the first half of bar 6, away from every onset: bar 6 becomes bar one, its barline moves.
+  const int32_t P = BetweenEighths(6, 1);
+  PlayAt(P);
+  WorkerAt(8);
+  Form->SetBar1ButMouseDown();
+  EXPECT_EQ(BarOneIdx(), 6);
+  EXPECT_EQ(BarStart(6), P);
+  EXPECT_TRUE(BarInfoAry[6].IsGBL);
+  EXPECT_EQ(BarInfoAry[5].BarNum, -1);
+  EXPECT_EQ(BarInfoAry[7].BarNum, 1);
+  EXPECT_EQ(Form->AvgTempoLabel->text().toStdString(), TempoText(AverageTempo));
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{6, 0}));
+
+  // Past the middle of bar 2 the next barline is nearer; the worker stood earlier, at bar 1.
+  WorkerAt(1);
+  PlayAt(BetweenEighths(2, 5));
+  Form->SetBar1ButMouseDown();
+  EXPECT_EQ(BarOneIdx(), 3);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{1, 0}));
+}
+
+TEST_F(GridEdit, SetBarOneNearTheSongStartUsesFrameZero) {
+  Form->UserHasDefinedTheBar1 = true;
+  ASSERT_EQ(BarStart(0), 0);
+  const int32_t Bar1Start = BarStart(1);
+  // Within 15 ms of the start: frame 0, whose nearest barline is bar 0's own, which keeps its
+  // place and becomes bar one.
+  PlayAt(StartSnapFrames(Rate));
+  Form->SetBar1ButMouseDown();
+  EXPECT_EQ(BarOneIdx(), 0);
+  EXPECT_EQ(BarStart(0), 0);
+  EXPECT_EQ(BarStart(1), Bar1Start);
+  EXPECT_EQ(BarInfoAry[1].BarNum, 1);
+}
+
+TEST_F(GridEdit, SetBarOneFromThePopupUsesTheClickedFrameAndPausesPlayback) {
+  Form->UserHasDefinedTheBar1 = true;
+  ASSERT_TRUE(Form->PlayButton->isEnabled());
+  Form->PlayButtonClick(Form);
+  ASSERT_EQ(PlayState.load(), 2);
+  PopupAt(BetweenEighths(4, 2));
+  const int32_t P = SnapToNearestOnset(*BeatMapStretch, PopupFrame());
+  Form->AudRtClickMenu_SetBarOne_MI->trigger();
+  EXPECT_EQ(PlayState.load(), 1);
+  EXPECT_EQ(BarOneIdx(), 4);
+  EXPECT_EQ(BarStart(4), P);
+}
+
+TEST_F(GridEdit, ATapMovesTheNearestBarlineAndLeavesBarZerosAndTheSongsEndAlone) {
+  Form->UserHasDefinedTheBar1 = true;
+  // In the second half of bar 4: the barline of bar 5 moves to the tap.
+  const int32_t P = BetweenEighths(4, 6);
+  PlayAt(P);
+  WorkerAt(11);
+  MarkViewsDrawn();
+  QTest::mouseClick(Form->F8Button, Qt::LeftButton);
+  EXPECT_EQ(BarStart(5), P);
+  EXPECT_TRUE(BarInfoAry[5].IsGBL);
+  EXPECT_EQ(Form->AvgTempoLabel->text().toStdString(), TempoText(AverageTempo));
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{5, 0}));
+  EXPECT_TRUE(AudioViewsMarked());
+
+  // Nearest to bar 0's barline: nothing moves, but the views and the analysis start again.
+  const int32_t Bar1Start = BarStart(1);
+  PlayAt(BarStart(0) + 100);
+  WorkerAt(11);
+  Form->F8ButtonMouseDown();
+  EXPECT_EQ(BarStart(0), 0);
+  EXPECT_EQ(BarStart(1), Bar1Start);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+
+  // Past the middle of the last bar: its end is no barline, so the tap does nothing at all.
+  const int32_t Last = BarInfoAryNumBars - 1;
+  const int32_t LastStart = BarStart(Last), NumBars = BarInfoAryNumBars;
+  PlayAt(BarMiddle(Last) + 10);
+  WorkerAt(3, 5);
+  Form->F8ButtonMouseDown();
+  EXPECT_EQ(BarInfoAryNumBars, NumBars);
+  EXPECT_EQ(BarStart(Last), LastStart);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{3, 5}));
+}
+
+TEST_F(GridEdit, TheFirstTapWhilePlayingRebuildsTheGridAtTheHeardFrameLessTheKeyLatency) {
+  ASSERT_FALSE(Form->UserHasDefinedTheBar1);
+  const int32_t Target = BetweenEighths(5, 2);
+  PlayAt(Target);
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);  // from the marker
+  ASSERT_EQ(PlayState.load(), 2);
+  Fake.Clock = 2.0;
+  ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+  ASSERT_TRUE(PA_Is_Streaming.load());
+  // Heard a third of a second after that buffer started playing.
+  Fake.Clock = 2.0 + Fake.DacDelay + 1.0 / 3.0;
+  const int32_t Heard = CalcRTSampLoc(*BeatMapStretch);
+  ASSERT_GT(Heard, Target);
+  const int32_t Tapped = Heard - static_cast<int32_t>(17 * BeatMapStretch->SampsPerMs);
+  Form->F8ButtonMouseDown();
+  EXPECT_EQ(PlayState.load(), 2);  // tapping along does not stop the song
+  EXPECT_TRUE(Form->UserHasDefinedTheBar1);
+  EXPECT_EQ(BarStart(BarOneIdx()), SnapToNearestOnset(*BeatMapStretch, Tapped));
+  Form->StopButtonClick();
+}
+
+TEST_F(GridEdit, APausedTapTakesThePositionAsItStands) {
+  Form->UserHasDefinedTheBar1 = true;
+  const int32_t P = BetweenEighths(7, 1);
+  PlayAt(P);
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);
+  Form->PlayButtonClick(Form);
+  ASSERT_EQ(PlayState.load(), 1);
+  ASSERT_FALSE(PA_Is_Streaming.load());
+  Form->F8ButtonMouseDown();
+  EXPECT_EQ(BarStart(7), P);
+}
+
+TEST_F(GridEdit, PopupCaptionsNameTheBarUnderThePoint) {
+  ASSERT_EQ(Form->AudRtClickMenu_ChangeTimesig_MI->text(), "Change Bar Time Sig...");
+  const int32_t Shown = BarInfoAry[6].BarNum + 1;
+  PopupAt(BetweenEighths(6, 3));
+  EXPECT_EQ(Form->AudRtClickMenu_DeleteBar_MI->text().toStdString(), "Delete Bar " + std::to_string(Shown));
+  EXPECT_EQ(Form->AudRtClickMenu_ChangeTimesig_MI->text().toStdString(),
+            "Change Bar " + std::to_string(Shown) + " Time Sig");
+  // Opening the popup runs the same handler.
+  Platform::SetCursorPos(Form->WavPB->mapToGlobal(QPoint(3, 10)));
+  QTimer::singleShot(0, Form->AudRtClickMenu, &QMenu::close);
+  Form->AudRtClickMenu->exec(Form->WavPB->mapToGlobal(QPoint(3, 10)));
+  int32_t Bar = 0, Eighth = 0;
+  Form->HorzPixelToBarInfoIdx(3, Bar, Eighth);
+  EXPECT_EQ(Form->AudRtClickMenu_DeleteBar_MI->text().toStdString(),
+            "Delete Bar " + std::to_string(BarInfoAry[Bar].BarNum + 1));
+  EXPECT_NE(Bar, 6);
+}
+
+TEST_F(GridEdit, InsertBarlineSplitsTheBarUnderThePopupPoint) {
+  const int32_t NumBars = BarInfoAryNumBars;
+  const int32_t OldEnd = BarStart(5);
+  PopupAt(BetweenEighths(4, 4));
+  const int32_t P = SnapToNearestOnset(*BeatMapStretch, PopupFrame());
+  WorkerAt(12);
+  Form->AudRtClickMenu_InsertBarline_MI->trigger();
+  EXPECT_EQ(BarInfoAryNumBars, NumBars + 1);
+  EXPECT_EQ(BarStart(5), P);
+  EXPECT_EQ(BarStart(6), OldEnd);
+  EXPECT_TRUE(BarInfoAry[5].IsGBL);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{4, 0}));
+  EXPECT_EQ(Form->AvgTempoLabel->text().toStdString(), TempoText(AverageTempo));
+}
+
+TEST_F(GridEdit, DeleteBarJoinsTheBarUnderThePopupPointToTheOneBeforeIt) {
+  const int32_t NumBars = BarInfoAryNumBars;
+  const int32_t Joined = BarInfoAry[5].BarDurSamps + BarInfoAry[6].BarDurSamps;
+  const int32_t NextStart = BarStart(7);
+  PopupAt(BetweenEighths(6, 2));
+  WorkerAt(2);
+  Form->AudRtClickMenu_DeleteBar_MI->trigger();
+  EXPECT_EQ(BarInfoAryNumBars, NumBars - 1);
+  EXPECT_EQ(BarInfoAry[5].BarDurSamps, Joined);
+  EXPECT_EQ(BarStart(6), NextStart);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{2, 0}));
+}
+
+TEST_F(GridEdit, ChangeBarTimeSigAppliesTheDialogsMeterToItsRangeKeepingTheBarLengths) {
+  PopupAt(BetweenEighths(3, 2));
+  const int32_t Shown = BarInfoAry[3].BarNum + 1;
+  int32_t Lengths[4];
+  for (int B = 0; B < 4; ++B) Lengths[B] = BarInfoAry[3 + B].BarDurSamps;
+  bool Seen = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(SetTimeSigDlg && SetTimeSigDlg->isVisible());
+    Seen = true;
+    TSetTimeSigDlg& D = *SetTimeSigDlg;
+    // Opened with the clicked bar's meter and number, the first bar's number the lowest.
+    EXPECT_EQ(D.TimeSigNumCombo->currentText(), "4");
+    EXPECT_EQ(D.TimeSigDenomCombo->currentText(), "4");
+    EXPECT_EQ(D.BeginBarTS->GetVal(), Shown);
+    EXPECT_EQ(D.EndBarTS->GetVal(), Shown);
+    EXPECT_EQ(D.BeginBarTS->GetMin(), BarInfoAry[0].BarNum + 1);
+    QTest::keyClick(D.TimeSigNumCombo, Qt::Key_Up);  // 3/4
+    D.EndBarTS->SetVal(Shown + 2);
+    D.accept();
+  });
+  WorkerAt(9);
+  Form->AudRtClickMenu_ChangeTimesig_MI->trigger();
+  ASSERT_TRUE(Seen);
+  for (int B = 3; B <= 5; ++B) {
+    SCOPED_TRACE(B);
+    EXPECT_EQ(BarInfoAry[B].NumBeats, 3);
+    EXPECT_EQ(BarInfoAry[B].NumEighths, 6);
+    EXPECT_EQ(BarInfoAry[B].BarDurSamps, Lengths[B - 3]);
+  }
+  EXPECT_EQ(BarInfoAry[6].NumBeats, 4);
+  EXPECT_EQ(BarInfoAry[6].BarDurSamps, Lengths[3]);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{3, 0}));
+
+  // Cancel changes nothing and leaves the worker where it is.
+  QTimer::singleShot(0, [] { SetTimeSigDlg->reject(); });
+  WorkerAt(9);
+  Form->AudRtClickMenu_ChangeTimesig_MI->trigger();
+  EXPECT_EQ(BarInfoAry[3].NumBeats, 3);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{9, 3}));
+}
+
+TEST_F(GridEdit, ResetBarlinesAsksAndOnYesLaysAFreshGridFromBarOne) {
+  Form->UserHasDefinedTheBar1 = true;
+  for (int32_t B : {4, 7, 10}) {
+    PlayAt(BetweenEighths(B, 1));
+    Form->F8ButtonMouseDown();
+  }
+  ASSERT_GE(BeatMapStretch->BarInfoCountGBLs(), 4);
+  const int32_t Bar1Samp = QVL_Bar1Samp;
+
+  Boxes.Answer = false;
+  Form->AudRtClickMenu_ResetBarLines_MI->trigger();
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].first, "Do you want to Reset All the Barlines?");
+  EXPECT_EQ(Boxes.Asked[0].second, "Reset Barlines?");
+  EXPECT_GE(BeatMapStretch->BarInfoCountGBLs(), 4);
+
+  Boxes.Answer = true;
+  WorkerAt(6);
+  Form->AudRtClickMenu_ResetBarLines_MI->trigger();
+  EXPECT_EQ(BeatMapStretch->BarInfoCountGBLs(), 1);  // bar one's
+  EXPECT_EQ(QVL_Bar1Samp, Bar1Samp);
+  EXPECT_EQ(BarStart(BarOneIdx()), Bar1Samp);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+}
+
+TEST_F(GridEdit, DefaultNumeratorListRebuildsTheGridInTheChosenMeter) {
+  // Three beats: with no user barlines beyond bar one's there is no question.
+  Choose(Form->TimeSigNumCombo, 3 - 2);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(DefaultTimeSigNumerator, 3);
+  EXPECT_EQ(DefaultBarSizeInQuarterNotes, 3.0);
+  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) EXPECT_EQ(BarInfoAry[B].NumBeats, 3) << B;
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+
+  // Seven beats over a quarter cannot be: the beat becomes an eighth in the same rebuild.
+  Choose(Form->TimeSigNumCombo, 7 - 2);
+  EXPECT_EQ(Form->TimeSigNumCombo->currentText(), "7");
+  EXPECT_EQ(Form->TimeSigDenomCombo->currentText(), "8");
+  EXPECT_EQ(DefaultTimeSigNumerator, 7);
+  EXPECT_EQ(DefaultTimeSigDenominator, 8);
+  EXPECT_EQ(DefaultInvBeatSize, 2);
+  EXPECT_EQ(DefaultBeatSize, 0.5);
+  EXPECT_EQ(BarInfoAry[3].NumEighths, 7);
+  EXPECT_TRUE(Boxes.Asked.empty());
+}
+
+TEST_F(GridEdit, WithUserBarlinesTheListsAskFirstAndADeclineRestoresThem) {
+  Form->UserHasDefinedTheBar1 = true;
+  for (int32_t B : {4, 7, 10}) {
+    PlayAt(BetweenEighths(B, 1));
+    Form->F8ButtonMouseDown();
+  }
+  const int32_t GBLs = BeatMapStretch->BarInfoCountGBLs();
+  ASSERT_GT(GBLs, 2);
+  const int32_t Bar7Start = BarStart(7);
+
+  Boxes.Answer = false;
+  Choose(Form->TimeSigNumCombo, 5 - 2);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].first, EraseGblsWarningText(GBLs, "Change TimeSig"));
+  EXPECT_EQ(Boxes.Asked[0].second, "Warning");
+  EXPECT_EQ(Form->TimeSigNumCombo->currentText(), "4");
+  EXPECT_EQ(DefaultTimeSigNumerator, 4);
+  EXPECT_EQ(BarStart(7), Bar7Start);
+
+  Choose(Form->TimeSigDenomCombo, 1);  // 8
+  EXPECT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Form->TimeSigDenomCombo->currentText(), "4");
+  EXPECT_EQ(DefaultTimeSigDenominator, 4);
+
+  // Seven beats with Yes: one question, and the grid is laid in 7/8.
+  Boxes.Answer = true;
+  Choose(Form->TimeSigNumCombo, 7 - 2);
+  EXPECT_EQ(Boxes.Asked.size(), 3u);
+  EXPECT_EQ(DefaultTimeSigNumerator, 7);
+  EXPECT_EQ(DefaultTimeSigDenominator, 8);
+  EXPECT_EQ(BeatMapStretch->BarInfoCountGBLs(), 1);
+}
+
+TEST_F(GridEdit, AQuarterBeatUnderSevenOrMoreBeatsIsRefusedWithTheErrorText) {
+  // 7/8 first.
+  Choose(Form->TimeSigNumCombo, 7 - 2);
+  ASSERT_EQ(DefaultTimeSigDenominator, 8);
+  Choose(Form->TimeSigDenomCombo, 0);  // 4
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].first,
+            "If you wish to set the TimeSig Denominator to 4, then the TimeSig Numerator must first be set smaller "
+            "than 7.");
+  EXPECT_EQ(Boxes.Shown[0].second, "Error");
+  EXPECT_EQ(Form->TimeSigDenomCombo->currentText(), "8");
+  EXPECT_EQ(DefaultTimeSigDenominator, 8);
+  EXPECT_EQ(BarInfoAry[3].NumEighths, 7);
+
+  // Six over an eighth may go back to a quarter beat.
+  Choose(Form->TimeSigNumCombo, 6 - 2);
+  Choose(Form->TimeSigDenomCombo, 0);
+  EXPECT_EQ(DefaultTimeSigNumerator, 6);
+  EXPECT_EQ(DefaultTimeSigDenominator, 4);
+  EXPECT_EQ(BarInfoAry[3].NumEighths, 12);
+}
+
+// Without a song every command does nothing and asks nothing.
+class GridEditWithoutSong : public TEditingFormTest {};
+
+TEST_F(GridEditWithoutSong, EveryCommandDoesNothing) {
+  Boxes.Answer = true;
+  WorkerAt(BgndParkedBarIdx, 0);
+  Form->SetBar1ButMouseDown();
+  Form->F8ButtonMouseDown();
+  Form->AudRtClickMenuPopup();
+  for (QAction* A : {Form->AudRtClickMenu_SetBarOne_MI, Form->AudRtClickMenu_InsertBarline_MI,
+                     Form->AudRtClickMenu_DeleteBar_MI, Form->AudRtClickMenu_ChangeTimesig_MI,
+                     Form->AudRtClickMenu_ResetBarLines_MI})
+    A->trigger();
+  Choose(Form->TimeSigNumCombo, 5 - 2);
+  Choose(Form->TimeSigDenomCombo, 1);
+  EXPECT_FALSE(Form->AskUserIfOkToEraseGbls("Change TimeSig"));
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_TRUE(Boxes.Shown.empty());
+  EXPECT_EQ(SetTimeSigDlg, nullptr);
+  EXPECT_EQ(BarInfoAryNumBars, 0);
+  EXPECT_FALSE(Form->UserHasDefinedTheBar1);
+  EXPECT_EQ(DefaultTimeSigNumerator, 4);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{BgndParkedBarIdx, 0}));
+  EXPECT_EQ(Form->AudRtClickMenu_DeleteBar_MI->text(), "");
+}
+
+}  // namespace
