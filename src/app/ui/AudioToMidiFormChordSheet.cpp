@@ -264,14 +264,22 @@ void TAudioToMidiForm::CSheetPBPaint(QPainter& P) {
   }
 }
 
-void TAudioToMidiForm::CSheetPBMouseDown(Qt::MouseButtons Buttons, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+void TAudioToMidiForm::CSheetPBMouseDown(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers, int32_t X,
+                                         int32_t Y) {
   if (!BeatMapStretch || (Buttons & Qt::RightButton)) return;
   int32_t BarIdx = 0, EighthIdx = 0, SampLocation = 0;
   bool PartMarkerClicked = false;
   if (!CSheetPixelToBarAndEighthIdx(X, Y, BarIdx, EighthIdx, SampLocation, PartMarkerClicked)) return;
 
+  PossiblyStopInplaceEditing();
   if (PartMarkerClicked) {
     SetPartMarker(BarIdx, true, 0);
+    return;
+  }
+  if (Modifiers & Qt::ShiftModifier) {
+    if (PlayState.load() == 2) PlayButtonClick();
+    const int32_t Half = EighthIdx >= BarInfoAry[BarIdx].NumEighths / 2 ? 1 : 0;
+    EnterInplaceEditing(1, BarIdx, Half, std::string(), true);
     return;
   }
 

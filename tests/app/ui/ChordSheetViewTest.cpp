@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
 #include <QRadioButton>
@@ -294,6 +295,32 @@ TEST_F(LowerPanelViews, WhilePlayingASecondQuickClickOnlyLocates) {
   EXPECT_NE(Form->LastCSheetMouseDownTime, 0u);
   EXPECT_GE(Form->LastCSheetMouseDownTime, First);
   EXPECT_EQ(PlayState.load(), 2);
+}
+
+TEST_F(LowerPanelViews, AShiftClickOpensTheEditorOnTheHalfBarAndEveryClickCommitsItFirst) {
+  LoadSong(0);
+  ClickSheet(BarInfoAry[5].HalfBarRect[1], Qt::ShiftModifier);
+  EXPECT_EQ(Form->InplaceEdit_State, 1);
+  EXPECT_EQ(Form->InplaceEdit_BarIdx, 5);
+  EXPECT_EQ(Form->InplaceEdit_HalfBarIdx, 1);
+  EXPECT_TRUE(Form->InplaceEdit->isVisible());
+
+  // A click on a bar-number cell stores the typed chord before it cycles the marker.
+  Form->InplaceEdit->setText(QStringLiteral("Am"));
+  ClickSheet(BarInfoAry[2].PartMarkerRect);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  EXPECT_FALSE(Form->InplaceEdit->isVisible());
+  EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[1].Str(), "Am");
+  EXPECT_NE(BarInfoAry[5].CSFlags & CSF_LockSecondHalf, 0u);
+  EXPECT_EQ(BarInfoAry[2].CSFlags & CSF_PartMarkerMask, 1u);
+
+  // The strip above a bar opens its first half; a plain click then commits and locates.
+  ClickSheet(BarInfoAry[7].VertSpaceRect, Qt::ShiftModifier);
+  EXPECT_EQ(Form->InplaceEdit_BarIdx, 7);
+  EXPECT_EQ(Form->InplaceEdit_HalfBarIdx, 0);
+  ClickSheet(BarInfoAry[9].HalfBarRect[0]);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), 9 * BarFrames);
 }
 
 TEST_F(LowerPanelViews, RightClicksAndClicksWithoutASongOrOffTheBarsDoNothing) {
