@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -386,6 +387,20 @@ TEST_F(LowerPanelViews, PopupItemsSetBarsPerRowAndRowHeightOnlyWithASong) {
   Form->CSRtClickMenu_NumCols_Items[3]->trigger();
   EXPECT_EQ(Form->CSNumCols, 8);
   EXPECT_EQ(BarInfoAry[7].RowNum, 0);
+}
+
+TEST_F(LowerPanelViews, OpeningThePopupRemembersThePointerInSheetPixelsWithASong) {
+  const QPoint Global = Form->CSheetPB->mapToGlobal(QPoint(30, 40));
+  QCursor::setPos(Global);
+  ASSERT_EQ(QCursor::pos(), Global) << "the platform cannot place the pointer";
+  Form->CSRtClickMenu->popup(Global);
+  Form->CSRtClickMenu->hide();
+  EXPECT_EQ(Form->CSRtClickPt, Global);  // no song: left in screen pixels
+
+  LoadSong(0);
+  Form->CSRtClickMenu->popup(Global);
+  Form->CSRtClickMenu->hide();
+  EXPECT_EQ(Form->CSRtClickPt, QPoint(30, 40));
 }
 
 TEST_F(LowerPanelViews, LayoutSetsTheScrollRangeWithoutMovingItsPositionOrThePlayPosition) {
