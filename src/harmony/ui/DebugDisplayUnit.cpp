@@ -24,6 +24,8 @@ TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int He
 
 TDebugDisplayForm::TDebugDisplayForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setObjectName(QStringLiteral("DebugDisplayForm"));
+  // Left open, it does not keep the program running once the main window has closed.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("DebugDisplayForm"));
   QFont F(QStringLiteral("MS Sans Serif"));
   F.setPixelSize(11);

@@ -1,0 +1,94 @@
+#include "app/ui/ABOUT.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <memory>
+
+#include "common/Language.h"
+#include "common/ui/LanguageFont.h"
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+
+// Numbered texts may break lines with CR LF; a label breaks them at LF.
+QString T(uint16_t Id) { return QString::fromStdString(PS(Id)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+template <typename TW>
+TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* W = new TW(Parent);
+  W->setObjectName(QString::fromLatin1(Name));
+  W->setGeometry(Left, Top, Width, Height);
+  return W;
+}
+
+QLabel* CentredLabel(QWidget* Parent, const char* Name, int Top, int Height) {
+  auto* L = Make<QLabel>(Parent, Name, 48, Top, 399, Height);
+  L->setAlignment(Qt::AlignCenter);
+  return L;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent) {
+  BuildControls();
+  FormCreate();
+  if (!AboutBox) AboutBox = this;
+}
+
+TAboutBox::~TAboutBox() {
+  if (AboutBox == this) AboutBox = nullptr;
+}
+
+void TAboutBox::BuildControls() {
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(511, 245);
+
+  Label1 = Make<QLabel>(this, "Label1", 8, 168, 495, 36);
+  Label1->setWordWrap(true);
+  Label1->setText(QStringLiteral(
+      "Some of the audio conversion in this program uses the libsndfile library, which is licensed under the "
+      "GNU LGPL. The library's licence text is in the program's folder."));
+
+  Panel1 = Make<QFrame>(this, "Panel1", 8, 8, 495, 152);
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Raised);
+  Panel1->setLineWidth(2);
+  ProgramIcon = Make<QLabel>(Panel1, "ProgramIcon", 8, 8, 32, 32);
+  ProductName = CentredLabel(Panel1, "ProductName", 8, 40);
+  Version = CentredLabel(Panel1, "Version", 56, 20);
+  Copyright = CentredLabel(Panel1, "Copyright", 84, 20);
+  Comments = CentredLabel(Panel1, "Comments", 112, 32);
+  Comments->setWordWrap(true);
+
+  OKButton = Make<QPushButton>(this, "OKButton", 218, 212, 75, 25);
+  OKButton->setText(QStringLiteral("OK"));
+  OKButton->setDefault(true);
+  OKButton->setAutoDefault(true);
+  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAboutBox::FormCreate() {
+  ApplyLanguageFont(this);
+  setWindowTitle(T(15456));
+  Version->setText(T(15457) + QLatin1Char(' ') + QString::fromStdString(GetAppVersionString()));
+  ProductName->setText(T(15486));
+  Comments->setText(T(15459));
+  Copyright->setText(T(15460));
+  // The program's own icon, as its windows show it.
+  ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+}
+
+void ShowAboutBox() {
+  std::unique_ptr<TAboutBox> Own;
+  if (!AboutBox) Own = std::make_unique<TAboutBox>();
+  TAboutBox& Box = Own ? *Own : *AboutBox;
+  if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    Box.move(Screen->geometry().center() - QPoint(Box.width() / 2, Box.height() / 2));
+  Box.exec();
+}

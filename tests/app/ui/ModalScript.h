@@ -1,0 +1,37 @@
+#pragma once
+// Runs a script on the next modal dialog of type TDlg once it is open (a dialog opened by the
+// code under test blocks the test until it closes). A dialog the script leaves open is rejected,
+// so a faulty test fails instead of hanging.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+template <typename TDlg>
+class TModalScript {
+ public:
+  explicit TModalScript(std::function<void(TDlg&)> Script) : Script(std::move(Script)) {
+    Timer.setInterval(5);
+    QObject::connect(&Timer, &QTimer::timeout, [this] {
+      auto* Dlg = dynamic_cast<TDlg*>(QApplication::activeModalWidget());
+      if (!Dlg || !Dlg->isVisible()) return;
+      Timer.stop();
+      ++Runs;
+      this->Script(*Dlg);
+      if (Dlg->isVisible()) {
+        ADD_FAILURE() << "the script left the dialog open";
+        Dlg->reject();
+      }
+    });
+    Timer.start();
+  }
+  // How often the script ran: 1 once the dialog was opened and closed.
+  int Runs = 0;
+
+ private:
+  std::function<void(TDlg&)> Script;
+  QTimer Timer;
+};
