@@ -3,20 +3,15 @@
 // with the mouse so the user hears where the barline would go; the barline moves at the release,
 // snapped to a nearby onset. While bar one has not been set, the first drop sets it and the
 // whole grid is laid out again from there.
-#include <QLabel>
 #include <QPainter>
 #include <algorithm>
-#include <mutex>
 
 #include "app/AudioOutput.h"
 #include "app/BarRuler.h"
-#include "app/TempoText.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/SampleConversion.h"
-#include "harmony/AnalysisDriver.h"
-#include "harmony/BackgroundAnalyzer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Colors.h"
 #include "timeline/BarTable.h"
@@ -158,36 +153,21 @@ void TAudioToMidiForm::PosPBMouseUp() {
   if (!SongIsReady() || PosPBTag == 0) return;
   PosPBTag = 0;
   TBeatMapStretch& Song = *BeatMapStretch;
+  // The last accepted position, not where the button came up.
   MouseMoveBarTrackSamp = HorzPixelToSamp(CurMouseMoveBarTrackPixel);
-  const int32_t SaveBgndBarIdx = BgndPark();
-
   int32_t CueIdx = 0, SnapSamp = MouseMoveBarTrackSamp;
   const bool SnapFound = Song.FindNearestCue(MouseMoveBarTrackSamp, CheckedRoundToInt32(Song.SampRate * BarlineSnapSeconds),
                                              CueIdx, SnapSamp);
   MouseMoveBarTrackSamp = BarlineDropSamp(MouseMoveBarTrackSamp, SnapFound, SnapSamp, MinMouseMoveBarTrackSamp,
                                           MaxMouseMoveBarTrackSamp);
-
   if (!UserHasDefinedTheBar1) {
     // The first barline the user places becomes bar one and the whole grid follows it.
-    {
-      std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-      QVL_Bar1Samp = MouseMoveBarTrackSamp;
-      Song.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, DefaultTimeSigNumerator, DefaultTimeSigDenominator);
-      UserHasDefinedTheBar1 = true;
-      AssignCSRects();
-    }
-    InvalidateAudioPanelParts(true, true, true, true, true);
-    BgndRestartFromStart();
+    RebuildGridFromBarOne(MouseMoveBarTrackSamp);
   } else {
-    {
-      std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-      Song.BarInfoMoveBarline(MouseMoveBarIdx, MouseMoveBarTrackSamp);
-      Song.CalcAvgTempoFromEditedBarlines();
-      AssignCSRects();
-    }
-    AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
-    BgndRestartAt(MouseMoveBarIdx, SaveBgndBarIdx);
-    InvalidateAudioPanelParts(true, true, true, true, true);
+    RunGridEdit(true, [this](TBeatMapStretch& S) {
+      S.BarInfoMoveBarline(MouseMoveBarIdx, MouseMoveBarTrackSamp);
+      return MouseMoveBarIdx;
+    });
   }
   MouseMoveBarIdx = -1;
   LocMarkerSpdBut->Tag = 0;
