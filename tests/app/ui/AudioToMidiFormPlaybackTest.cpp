@@ -55,7 +55,10 @@ class MainWindowPlayback : public testing::Test {
     Form->IdleTimer->stop();
   }
   void TearDown() override {
-    if (Form) Form->close();
+    if (Form) {
+      Form->QVLExchangeWasSaved = true;  // no send-back question, no exchange files written
+      Form->close();
+    }
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete Form.data();
@@ -327,6 +330,7 @@ TEST_F(MainWindowPlayback, ClosingWhilePlayingStopsTheStreamBeforeClosingIt) {
   LoadSong(Rate * 3);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   BufferAt(0.0);
+  Form->QVLExchangeWasSaved = true;
   Form->close();
   EXPECT_EQ(PlayState.load(), 0);
   EXPECT_FALSE(Fake.IsOpen);
