@@ -199,10 +199,12 @@ bool PlaybackFollowStep(TBeatMapStretch* Song, uint32_t NowMs, uint32_t& NextUpd
   // after now; any other reading of the wrapping clock (the start value 0 included) is due.
   const uint32_t Ahead = NextUpdateTime - NowMs;
   if (Ahead >= 1 && Ahead <= FollowIntervalMs) return false;
+  // Set first: moving the marker can scroll the views, whose repaint processes pending
+  // messages, and a timer step arriving then must not run this step again inside it.
+  NextUpdateTime = NowMs + FollowIntervalMs;
   const int32_t RT = CalcRTSampLoc(*Song);
   Window.UpdateOnscreenPlaybackPos(RT);
   if (static_cast<int64_t>(RT) >= static_cast<int64_t>(Song->AudioAryNumSampFrames)) StopCommand(Song, Window);
-  NextUpdateTime = NowMs + FollowIntervalMs;
   return true;
 }
 

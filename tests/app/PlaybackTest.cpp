@@ -329,6 +329,35 @@ TEST_F(AppPlaybackTest, FollowStepIsDueAcrossTheClocksWrap) {
   EXPECT_TRUE(PlaybackFollowStep(Song.get(), 8u, Next, Window));
 }
 
+// A window whose marker move processes messages, in which the next timer step arrives.
+class TReenteringWindow final : public IPlaybackWindow {
+ public:
+  TBeatMapStretch* Song = nullptr;
+  uint32_t* Next = nullptr;
+  uint32_t Now = 0;
+  int Moves = 0;
+  bool NestedRan = false;
+  void SetPlayButtonCaption(int32_t) override {}
+  void UpdateOnscreenPlaybackPos(int32_t) override {
+    if (++Moves == 1) NestedRan = PlaybackFollowStep(Song, Now + 5, *Next, *this);
+  }
+  void ProcessPendingMessages() override {}
+};
+
+TEST_F(AppPlaybackTest, FollowStepIsNotRunAgainFromInsideItself) {
+  auto Song = OpenSong(44100 * 3);
+  PlayCommand(Song.get(), false, Window);
+  BufferAt(0.0);
+  uint32_t Next = 0;
+  TReenteringWindow W;
+  W.Song = Song.get();
+  W.Next = &Next;
+  W.Now = 5000;
+  EXPECT_TRUE(PlaybackFollowStep(Song.get(), 5000, Next, W));
+  EXPECT_FALSE(W.NestedRan);
+  EXPECT_EQ(W.Moves, 1);
+}
+
 TEST_F(AppPlaybackTest, PositionsAreKeptInsideTheSong) {
   auto Song = OpenSong(1000);
   struct TCase {
