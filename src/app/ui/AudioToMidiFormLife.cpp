@@ -125,6 +125,7 @@ void TAudioToMidiForm::FormCreate() {
   FilterBankBgnd = std::make_unique<TFilterBank>();
   AnalysisDriver = std::make_unique<TAnalysisDriver>(*FilterBankFgnd, *FilterBankBgnd);
   TheDblClickTime = static_cast<uint32_t>(Platform::DoubleClickTimeMs());
+  SetAnalysisSettingsDefaults();
 
   QVL_Bar1Samp = 0;
   QVL_Bar1CueAryIdx = 0;
@@ -163,6 +164,8 @@ void TAudioToMidiForm::FormCreate() {
   FineTuneCentsTS->SetVal(0);
   SetHint(FineTuneCentsTS, QString::fromStdString(PS(15500)));
   FineTuneCentsTS->show();
+  InstallAnalysisSettings();
+  InstallKeyPreview();
 }
 
 void TAudioToMidiForm::showEvent(QShowEvent* Event) {
