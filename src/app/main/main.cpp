@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <exception>
 
+#include "app/ui/ABOUT.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EstimateTuningDlgUnit.h"
 #include "app/ui/SetTimeSigDlgUnit.h"
 #include "common/ui/Progress.h"
 #include "common/ui/Progress2Level.h"
 #include "harmony/ChordTemplates.h"
+#include "harmony/ui/DebugDisplayUnit.h"
 #include "platform/ui/QtMessageBoxes.h"
+#include "platform/ui/QtShell.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("audio-x-generic")));
   Platform::InstallQtMessageBoxes();
+  Platform::InstallQtShell();
 
   // The chord model's naming tables and templates are built once, before any window or thread
   // exists.
@@ -45,8 +50,11 @@ int main(int argc, char** argv) {
     Platform::MessageBoxes().ShowOk(E.what(), "Quorvel");
     return 1;
   }
+  TDebugDisplayForm DebugDisplayWindow;
   TProgressForm ProgressWindow;
   TProgress2LevelForm Progress2LevelWindow;
+  TEstimateTuningDlgForm EstimateTuningWindow;
+  TAboutBox AboutWindow;
   TSetTimeSigDlg SetTimeSigWindow;
   AudioToMidiForm->show();
   return QApplication::exec();

@@ -457,6 +457,22 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // The bar under the audio popup's point and its waveform pixel.
   int32_t AudRtClickBarIdx(int32_t& WavX) const;
 
+ public:
+  // ---- Help and tuning estimate (AudioToMidiFormHelp.cpp, AudioToMidiFormTuning.cpp)
+  // The manual, the video tutorial, the about box, the developer button's dump window, and the
+  // audio popup's tuning estimate of the bar under its point.
+  void VidHelpBtnClick();
+  void HelpBtnClick();
+  void Help_About_MIClick();
+  void DebugDisplayButClick();
+  // Measures the tuning of the bar under AudRtClickPt with FilterBankFgnd (the background
+  // analysis parked, playback paused) and shows it; accepted, it becomes the song's fine tuning
+  // and all analysis starts again from bar 0; rejected, everything stays and the background
+  // analysis goes on where it stood.
+  void AudRtClickMenu_EstimateTuning_MIClick();
+  // Connects the help buttons and items, the developer button and the Estimate Tuning item.
+  void InstallHelpAndTuning();
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;

@@ -86,6 +86,7 @@ TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   InstallLowerPanelViews();
   InstallChordEditing();
   InstallGridCommands();
+  InstallHelpAndTuning();
   ClientPanel->installEventFilter(this);
   FormCreate();
 }

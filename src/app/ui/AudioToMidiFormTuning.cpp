@@ -1,0 +1,56 @@
+// The Estimate Tuning command of the audio popup: the tuning of the bar under the right-click
+// point, measured with the foreground bank, shown in the tuning-estimate dialog and, when the
+// user accepts it, made the song's fine tuning with the whole analysis started again.
+#include <mutex>
+
+#include "app/AudioOutput.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EstimateTuningDlgUnit.h"
+#include "app/ui/PaintBox.h"
+#include "common/ui/TextSlider2.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/FilterBank.h"
+#include "harmony/TuningEstimate.h"
+#include "platform/ui/CursorGuard.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
+
+void TAudioToMidiForm::AudRtClickMenu_EstimateTuning_MIClick() {
+  if (!SongIsReady() || BarInfoAryNumBars <= 0) return;
+  const int32_t SavedBarIdx = BgndPark();
+  // The popup's point stays in screen coordinates for the other items; the bar is found from
+  // its place on the waveform.
+  int32_t BarIdx = 0, Eighth = 0;
+  HorzPixelToBarInfoIdx(WavPB->mapFromGlobal(AudRtClickPt).x(), BarIdx, Eighth);
+  // Paused, not resumed afterwards.
+  if (PlayState.load() == 2) PlayButtonClick(AudRtClickMenu_EstimateTuning_MI);
+
+  const int32_t SavedFineTuneCents = SongFineTuneCents;
+  TTuningResult Estimate;
+  {
+    Platform::TCursorGuard Hourglass;
+    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+    Estimate = EstimateBarTuning(*FilterBankFgnd, BarInfoAry[BarIdx], BeatMapStretch->AudioAryNumSampFrames);
+    // Whatever runs while the dialog is open analyses at the song's tuning, not at the sweep's.
+    FilterBankFgnd->SetFineTune(SavedFineTuneCents);
+  }
+
+  const bool Accepted = RunEstimateTuningDlg(BarInfoAry[BarIdx].BarNum + 1, Estimate.Cents, Estimate.Confidence);
+  {
+    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+    const int32_t Cents = Accepted ? Estimate.Cents : SavedFineTuneCents;
+    SongFineTuneCents = Cents;
+    FineTuneCentsTS->SetVal(Cents);
+    FilterBankFgnd->SetFineTune(Cents);
+    FilterBankBgnd->SetFineTune(Cents);
+    if (Accepted) {
+      // Every unlocked chord and all analysis were made at the old tuning.
+      BeatMapStretch->BarInfoClearAll(false, true, true, false);
+      BgndRestartFromStart();
+    } else {
+      BgndRestoreBar(SavedBarIdx);
+    }
+  }
+  InvalidateAudioPanelParts(false, true, true, true, true);
+}
