@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       "C", "G", "Am", "F", "C", "G", "F", "C", "Am", "Em", "F", "G",
       "C", "Am", "Dm", "G7", "C", "E7", "Am", "F", "C", "G", "F", "C"};
   TAudioFixture Audio(Rate, 2, ChordSongFrames(Rate, Tempo, Lead, Progression.size()));
-  AddChordSong(Audio, Tempo, Lead, Progression);
+  AddChordSong(Audio, Tempo, Lead, Progression, true);
   const std::string Wav = (Folder / "QuorvelDemo.wav").string();
   if (!WriteAudioFile(Wav, Audio)) {
     std::fprintf(stderr, "cannot write %s\n", Wav.c_str());

@@ -53,7 +53,7 @@ int64_t ChordSongFrames(int32_t SampRate, double Tempo, int64_t FirstBarFrame, s
 }
 
 TChordSong AddChordSong(TAudioFixture& Audio, double Tempo, int64_t FirstBarFrame,
-                        const std::vector<std::string>& Progression) {
+                        const std::vector<std::string>& Progression, bool DownbeatOnly) {
   TChordSong Song;
   Song.Tempo = Tempo;
   Song.FirstBarFrame = FirstBarFrame;
@@ -69,10 +69,14 @@ TChordSong AddChordSong(TAudioFixture& Audio, double Tempo, int64_t FirstBarFram
     Song.BarStarts.push_back(Start);
     Song.Chords.push_back(Chord);
 
-    // Bass: the root in octave 2 on beats 1 and 3.
-    for (double Beat : {0.0, 2.0}) {
-      const int64_t S = BeatFrame(b, Beat);
-      AddTone(Audio, S, BeatFrame(b, Beat + 2.0) - S, MidiFreq(36 + Chord.Root), 0.30f);
+    // Bass: the root in octave 2.
+    if (DownbeatOnly) {
+      AddTone(Audio, Start, Len, MidiFreq(36 + Chord.Root), 0.30f);
+    } else {
+      for (double Beat : {0.0, 2.0}) {
+        const int64_t S = BeatFrame(b, Beat);
+        AddTone(Audio, S, BeatFrame(b, Beat + 2.0) - S, MidiFreq(36 + Chord.Root), 0.30f);
+      }
     }
     // The chord over the whole bar around middle C.
     for (int32_t I : Chord.Intervals) AddTone(Audio, Start, Len, MidiFreq(60 + Chord.Root + I), 0.09f);
@@ -81,7 +85,7 @@ TChordSong AddChordSong(TAudioFixture& Audio, double Tempo, int64_t FirstBarFram
       const int64_t F = BeatFrame(b, e * 0.5);
       Audio.AddBurst(F, TBurstKind::HiHat, 0.05f);
       if (e == 0) Audio.AddBurst(F, TBurstKind::Kick, 0.55f);
-      if (e == 4) Audio.AddBurst(F, TBurstKind::Kick, 0.35f);
+      if (e == 4 && !DownbeatOnly) Audio.AddBurst(F, TBurstKind::Kick, 0.35f);
       if (e == 2 || e == 6) Audio.AddBurst(F, TBurstKind::Snare, 0.18f);
     }
   }

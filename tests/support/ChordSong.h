@@ -1,7 +1,8 @@
 #pragma once
 // A small generated arrangement with a known tempo, bar grid and chord per bar: drums (kick on
 // the first and third beat, snare on the second and fourth, hi-hats on the eighths), a bass on
-// each chord's root and the chord itself as held tones with a few harmonics. Used by the demo
+// each chord's root (on the first and third beat) and the chord itself as held tones with a few
+// harmonics. Used by the demo
 // song and by end-to-end tests that check the named chords.
 #include <cstdint>
 #include <string>
@@ -30,5 +31,7 @@ struct TChordSong {
 // Frames needed for the song with a lead-in and one bar of ring-out.
 int64_t ChordSongFrames(int32_t SampRate, double Tempo, int64_t FirstBarFrame, size_t NumBars);
 
+// With DownbeatOnly the kick and the bass play on each bar's first beat only, as in a song
+// whose bar one an onset detector can tell from its third beat.
 TChordSong AddChordSong(TAudioFixture& Audio, double Tempo, int64_t FirstBarFrame,
-                        const std::vector<std::string>& Progression);
+                        const std::vector<std::string>& Progression, bool DownbeatOnly = false);
