@@ -2,7 +2,6 @@
 // setting's default, what a change of it recomputes or clears, which views are drawn again and
 // where the background analysis starts again.
 #include <QAction>
-#include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <mutex>
 
 #include "app/AnalysisSettings.h"
+#include "app/HostRestore.h"
 #include "app/TempoText.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "common/Language.h"
@@ -19,7 +19,6 @@
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
 #include "platform/ui/CursorGuard.h"
-#include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
 
@@ -95,7 +94,7 @@ void TAudioToMidiForm::SetAnalysisSettingsDefaults() {
   // The per-song settings show their new-song values until a song sets them.
   Analysis_BeatDetSens_3dB_MI->setChecked(true);
   CheckItemWithTag(Analysis_TempoBarTolerance_MI, DefaultTempoBarQuantToleranceTag);
-  CheckItemWithTag(AvgTempo_TempoTrackRangePct_MI, 8);
+  CheckItemWithTag(AvgTempo_TempoTrackRangePct_MI, DefaultTempoTrackRangePct);
 }
 
 void TAudioToMidiForm::CheckSongTempoSettingItems() {
@@ -131,64 +130,49 @@ void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMa
   BgndRestartFromStart();
 }
 
-// ---- Settings of the per-eighth analysis. Without a song they are only stored, so the menu's
-// check mark and the analysis never disagree when a song opens.
+// ---- Settings of the per-eighth analysis and the key.
+
+namespace {
+
+// With a song the analysis restarts with the new value; without one it is only stored, so the
+// menu's check mark and the analysis never disagree when a song opens.
+void ApplyAnalysisSetting(TAudioToMidiForm& Form, const std::function<void()>& Store) {
+  if (BeatMapStretch) {
+    Form.AnalysisRestart(Store);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+  Store();
+}
+
+}  // namespace
 
 void TAudioToMidiForm::Analysis_BassSplit_40_MIClick(QAction* Item) {
   const int32_t Note = Item->data().toInt();
-  const auto Store = [this, Note] { AnalysisDriver->BassSplitNote = Note; };
-  if (!BeatMapStretch) {
-    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-    Store();
-    return;
-  }
-  AnalysisRestart(Store);
+  ApplyAnalysisSetting(*this, [this, Note] { AnalysisDriver->BassSplitNote = Note; });
 }
 
 void TAudioToMidiForm::Analysis_AttenuateBassHarms_MIClick() {
   const bool On = Analysis_AttenuateBassHarms_MI->isChecked();
-  const auto Store = [this, On] { AnalysisDriver->AttenuateBassHarmonics = On; };
-  if (!BeatMapStretch) {
-    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-    Store();
-    return;
-  }
-  AnalysisRestart(Store);
+  ApplyAnalysisSetting(*this, [this, On] { AnalysisDriver->AttenuateBassHarmonics = On; });
 }
 
 void TAudioToMidiForm::Analysis_DeClam_MIClick() {
   const bool On = Analysis_DeClam_MI->isChecked();
-  const auto Store = [this, On] { AnalysisDriver->DeClam = On; };
-  if (!BeatMapStretch) {
-    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-    Store();
-    return;
-  }
-  AnalysisRestart(Store);
+  ApplyAnalysisSetting(*this, [this, On] { AnalysisDriver->DeClam = On; });
 }
 
 void TAudioToMidiForm::Analysis_HarmScaling_MIClick() {
   const bool On = Analysis_HarmScaling_MI->isChecked();
-  const auto Store = [this, On] { AnalysisDriver->SetHarmScaling(On); };
-  if (!BeatMapStretch) {
-    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-    Store();
-    return;
-  }
-  AnalysisRestart(Store);
+  ApplyAnalysisSetting(*this, [this, On] { AnalysisDriver->SetHarmScaling(On); });
 }
 
 void TAudioToMidiForm::KeySigComboChange() {
   const int Index = KeySigCombo->currentIndex();
   if (Index < 0 || Index + 1 >= KeyCount) return;
   const auto Key = static_cast<uint8_t>(Index + 1);
-  const auto Store = [Key] { SongKeyNum = Key; };
-  if (!BeatMapStretch) {
-    Store();
-    return;
-  }
   // Every chord the user has not locked is named again in the new key.
-  AnalysisRestart(Store);
+  ApplyAnalysisSetting(*this, [Key] { SongKeyNum = Key; });
 }
 
 // ---- Fine tune: a drag only records the cents and retunes once, on release; a typed value
