@@ -218,6 +218,8 @@ constexpr TOwnString OwnStrings[] = {
     {15503, "Edit Chord (shift-click)"},
     {15504, "Remove Chord Edit"},
     {15505, "Remove All Chord Edits"},
+    {15600, "The results could not be written to the exchange file in Quorvel's folder.\r\n"
+            "Quorvel stays open so that nothing is lost: make sure the folder can be written to, then try again."},
 };
 
 constexpr bool IdsAscend() {

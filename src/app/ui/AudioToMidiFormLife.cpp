@@ -84,9 +84,9 @@ TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   InstallAudioPanelViews();
   InstallPlayback();
   InstallLowerPanelViews();
+  InstallSendBack();
   InstallChordEditing();
   InstallGridCommands();
-  InstallHelpAndTuning();
   ClientPanel->installEventFilter(this);
   FormCreate();
 }
@@ -126,7 +126,6 @@ void TAudioToMidiForm::FormCreate() {
   FilterBankBgnd = std::make_unique<TFilterBank>();
   AnalysisDriver = std::make_unique<TAnalysisDriver>(*FilterBankFgnd, *FilterBankBgnd);
   TheDblClickTime = static_cast<uint32_t>(Platform::DoubleClickTimeMs());
-  SetAnalysisSettingsDefaults();
 
   QVL_Bar1Samp = 0;
   QVL_Bar1CueAryIdx = 0;
@@ -165,8 +164,6 @@ void TAudioToMidiForm::FormCreate() {
   FineTuneCentsTS->SetVal(0);
   SetHint(FineTuneCentsTS, QString::fromStdString(PS(15500)));
   FineTuneCentsTS->show();
-  InstallAnalysisSettings();
-  InstallKeyPreview();
 }
 
 void TAudioToMidiForm::showEvent(QShowEvent* Event) {
@@ -207,7 +204,14 @@ void TAudioToMidiForm::MyIdleHandler() {
   if (NeedToOpenFileAtStartup) {
     NeedToOpenFileAtStartup = false;
     // The host names the song in its exchange file; without one the window stays empty.
-    if (LoadQVLExchange()) InputName = QVLExchange.InWavFileName.Str();
+    if (LoadQVLExchange()) {
+      BgndPark();
+      InputName = QVLExchange.InWavFileName.Str();
+      StopButtonClick();
+      OpenWavInFile();
+    } else if (Platform::ShiftIsDown() && Platform::CtrlIsDown()) {
+      File_OpenAudio_MIClick();
+    }
   }
 }
 
@@ -241,6 +245,12 @@ bool DeliverGuarded(const std::function<bool()>& Deliver) {
 }
 
 void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
+  bool CanClose = true;
+  FormCloseQuery(CanClose);
+  if (!CanClose) {
+    Event->ignore();
+    return;
+  }
   FormClose();
   setAttribute(Qt::WA_DeleteOnClose);
   Event->accept();

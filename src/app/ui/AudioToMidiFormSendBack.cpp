@@ -1,0 +1,108 @@
+// How work on a song ends: OK sends the results to the host, Cancel leaves without sending them,
+// and any other close asks which of the two it is. The results leave only through the exchange
+// files, written at most once for a song.
+#include <QAction>
+#include <QPushButton>
+#include <mutex>
+#include <string>
+
+#include "app/ui/AudioToMidiForm.h"
+#include "common/Language.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
+#include "harmony/ChordNames.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ui/CursorGuard.h"
+#include "timeline/BeatMapStretch.h"
+
+namespace {
+
+// "Bar 1 has not yet been set ..." composed from its lines; Yes means "let me set bar one first".
+bool AskToSetBarOneFirst() {
+  const std::string Text = PS(15371) + "\n\n" + PS(15372) + "\n" + PS(15373) + "\n\n" + PS(15374) + "\n\n" + PS(15375) +
+                           "\n" + PS(15376) + "\n\n" + PS(15484);
+  return Platform::MessageBoxes().AskYesNo(Text, MSGPC(15378));
+}
+
+}  // namespace
+
+bool TAudioToMidiForm::SongIsReady() const { return BeatMapStretch && BeatMapStretch->ReadyToGo.load(); }
+
+void TAudioToMidiForm::AnalyzeWholeSongForSending() {
+  Platform::TCursorGuard Hourglass;
+  AnalysisDriver->FullAnalyzeSong();
+}
+
+bool TAudioToMidiForm::SendResultsToHost(bool UserClickedOK) {
+  bool Written;
+  {
+    // The worker may still be analysing bars whose results are being copied.
+    std::lock_guard Lock(AnalysisLock);
+    Written = BeatMapStretch->SaveQVLExchange(UserClickedOK, ShowBarChordsOnly, SongKeyNum.load());
+  }
+  if (!Written) {
+    // The host would otherwise take the old file for the answer; the window stays open.
+    Platform::MessageBoxes().ShowOk(PC(15600), MSGPC(28));
+    return false;
+  }
+  QVLExchangeWasSaved = true;
+  return true;
+}
+
+void TAudioToMidiForm::OKButClick() {
+  StopButtonClick();
+  if (!BeatMapStretch) {
+    close();
+    return;
+  }
+  if (!SongIsReady()) return;
+  if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) return;
+  AnalyzeWholeSongForSending();
+  if (SendResultsToHost(true)) close();
+}
+
+void TAudioToMidiForm::CancelButClick() {
+  StopButtonClick();
+  if (!SongIsReady()) return;
+  const int32_t SavedBarIdx = BgndPark();
+  if (Platform::MessageBoxes().AskYesNo(PC(15485), MSGPC(15398)) && SendResultsToHost(false)) {
+    close();
+    return;
+  }
+  BgndRestoreBar(SavedBarIdx);
+}
+
+void TAudioToMidiForm::Exit_MIClick() { close(); }
+
+void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
+  // A song still loading is not closed under the load (and its empty grid is never sent).
+  if (BeatMapStretch && !SongIsReady()) {
+    CanClose = false;
+    return;
+  }
+  StopButtonClick();
+  const int32_t SavedBarIdx = BgndPark();
+  if (!BeatMapStretch || QVLExchangeWasSaved) return;
+
+  const auto Refuse = [&] {
+    CanClose = false;
+    BgndRestoreBar(SavedBarIdx);
+  };
+  if (Platform::MessageBoxes().AskYesNo(PC(15483), MSGPC(15370))) {
+    if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) {
+      Refuse();
+      return;
+    }
+    AnalyzeWholeSongForSending();
+    if (!SendResultsToHost(true)) Refuse();
+  } else if (!SendResultsToHost(false)) {
+    Refuse();
+  }
+}
+
+void TAudioToMidiForm::InstallSendBack() {
+  connect(OKBut, &QPushButton::clicked, this, [this] { OKButClick(); });
+  connect(CancelBut, &QPushButton::clicked, this, [this] { CancelButClick(); });
+  connect(Exit_MI, &QAction::triggered, this, [this] { Exit_MIClick(); });
+  connect(File_OpenAudio_MI, &QAction::triggered, this, [this] { File_OpenAudio_MIClick(); });
+}

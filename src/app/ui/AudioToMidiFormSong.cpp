@@ -1,0 +1,211 @@
+// Opening a song: the file read into a new song object, the output stream reopened for it, the
+// timeline set up (onsets, tempo, bar one, the grid) with what the host's exchange files carry
+// from an earlier run, the filter banks given the audio, and the background analysis restarted.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "app/AudioOutput.h"
+#include "app/HostRestore.h"
+#include "app/Playback.h"
+#include "app/TempoText.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "common/Language.h"
+#include "common/ProgressSink.h"
+#include "common/SampleConversion.h"
+#include "common/ui/TextSlider2.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
+#include "harmony/ChordNames.h"
+#include "harmony/FilterBank.h"
+#include "platform/CodePage.h"
+#include "platform/Folders.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ui/CursorGuard.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
+
+namespace {
+
+constexpr uint32_t StreamSettleMs = 500;
+constexpr int32_t OpenProgressSteps = 8;
+constexpr int32_t TempoTrackItemOf8Pct = 7;  // 1..10 %, then 15..50 %
+
+// While a song loads, the progress window lets events through; input meant for the main window
+// is dropped until the song is ready, so no command or key acts on a half-built song.
+class TLoadInputBlocker final : public QObject {
+ public:
+  explicit TLoadInputBlocker(QWidget* Main) : Main(Main) { QCoreApplication::instance()->installEventFilter(this); }
+  ~TLoadInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+  TLoadInputBlocker(const TLoadInputBlocker&) = delete;
+  TLoadInputBlocker& operator=(const TLoadInputBlocker&) = delete;
+
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+        break;
+      case QEvent::Shortcut:
+        // Menu shortcuts go to the actions, which all belong to the main window.
+        return true;
+      default:
+        return false;
+    }
+    const auto* W = qobject_cast<QWidget*>(Watched);
+    return W && W->window() == Main;
+  }
+
+ private:
+  QWidget* Main;
+};
+
+}  // namespace
+
+bool TAudioToMidiForm::OpenWavInFile() {
+  Platform::TCursorGuard Hourglass;
+  TLoadInputBlocker Blocker(this);
+  bool Result = false;
+  // Play stays off until the new song is ready; the old stream may still name the old song.
+  PlayButton->setEnabled(false);
+  {
+    std::lock_guard Lock(AnalysisLock);
+    AnalysisDriver->SetSong(nullptr);
+    delete BeatMapStretch;
+    BeatMapStretch = new TBeatMapStretch;
+    AnalysisDriver->SetSong(BeatMapStretch);
+  }
+
+  IProgress2Level& Progress = Progress2LevelForm();
+  Progress.OpenProgress1(PS(15466) + " " + InputName, OpenProgressSteps, false);
+  if (!BeatMapStretch->ReadAndParseInWavFile(InputName)) {
+    Platform::MessageBoxes().ShowOk(PC(15399), MSGPC(28));
+    std::lock_guard Lock(AnalysisLock);
+    AnalysisDriver->SetSong(nullptr);
+    delete BeatMapStretch;
+    BeatMapStretch = nullptr;
+  } else {
+    const std::string Caption = PS(15317) + " : " + Platform::AnsiToUtf8(QVLExchange.SongTitle.View()) + " [" +
+                                BeatMapStretch->InWavFileName + "]";
+    setWindowTitle(QString::fromStdString(Caption));
+    BeatMapStretch->OKToPlay = true;
+    Result = true;
+    if (PA_Is_Initted) {
+      // The device is given time to settle around the reopening of the stream.
+      SleepAtLeastThisLong(StreamSettleMs);
+      QCoreApplication::processEvents();
+      OpenOutputStreamForSong(*BeatMapStretch);
+      PlayButton->setEnabled(false);
+      SleepAtLeastThisLong(StreamSettleMs);
+      QCoreApplication::processEvents();
+      StopButtonClick();
+      QCoreApplication::processEvents();
+    }
+    UpdateWaveDisplayAfterWaveLoad();
+  }
+  Progress.CloseProgress1();
+  return Result;
+}
+
+void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
+  TBeatMapStretch* Song = BeatMapStretch;
+  if (!Song) return;
+  ::SampFrameSizeBytes = Song->SampFrameSizeBytes;
+
+  // 8 seconds fill the waveform view, or the whole song when it is shorter.
+  ZoomFracOfWavFile = Song->AudioAryNumSampFrames > 0
+                          ? std::min(1.0, static_cast<double>(Song->SampRate) * 8.0 / Song->AudioAryNumSampFrames)
+                          : 1.0;
+  ScrollSetsOutIdx = false;
+  CalcHorzScrollMul();
+  WavDisplayStartSamp = 0;
+  WavDisplayEndSamp = CheckedRoundToInt32(WindowSampSize);
+  HorzScroll->setValue(0);
+  ScrollSetsOutIdx = true;
+
+  THostBar1KeyTune Host;
+  {
+    std::lock_guard Lock(AnalysisLock);
+    QAction* TrackItem = AvgTempo_TempoTrackRangePct_Items[TempoTrackItemOf8Pct];
+    TrackItem->setChecked(true);
+    AvgTempo_TempoTrackRangeMul = TrackItem->data().toInt() / 100.0 + 1.0;
+    AnalyseSongOnsetsAndTempo(*Song);
+    Host = LaySongGrid(*Song);
+  }
+  if (Host.RecordUsed) {
+    const QSignalBlocker Quiet(KeySigCombo);
+    KeySigCombo->setCurrentIndex(SongKeyNum.load() - 1);
+  }
+  {
+    const QSignalBlocker QuietNum(TimeSigNumCombo);
+    const QSignalBlocker QuietDenom(TimeSigDenomCombo);
+    TimeSigNumCombo->setCurrentIndex(DefaultTimeSigNumerator - 2);
+    TimeSigDenomCombo->setCurrentIndex(DefaultTimeSigDenominator / 4 - 1);
+  }
+  (Song->CueDetectSensIs3dB ? Analysis_BeatDetSens_3dB_MI : Analysis_BeatDetSens_6dB_MI)->setChecked(true);
+  Analysis_TBTol_16T_MI->setChecked(true);
+  // A bar one that did not fit this song was guessed again, so the user is still asked for one.
+  if (Host.Bar1Restored) UserHasDefinedTheBar1 = true;
+  AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
+
+  {
+    std::lock_guard Lock(AnalysisLock);
+    for (TFilterBank* Bank : {FilterBankFgnd.get(), FilterBankBgnd.get()}) {
+      Bank->SetMasterParams(Song->PAudioAryMonoFloat, static_cast<int32_t>(Song->AudioAryNumSampFrames), Song->SampRate);
+      Bank->SetFineTune(SongFineTuneCents);
+    }
+    RestoreLockedChords();
+  }
+  FineTuneCentsTS->SetVal(SongFineTuneCents);
+
+  Song->ReadyToGo = true;
+  PlayButton->setEnabled(FPaStreamP != nullptr);
+  AssignCSRects();
+  InvalidateAudioPanelParts(true, true, true, true, true);
+  BgndRestartFromStart();
+  BSetOutIdx(0, PlayState.load() == 2);
+}
+
+void TAudioToMidiForm::File_OpenAudio_MIClick() {
+  if (!OpenDlgFolderChosen) {
+    OpenDlgFolderChosen = true;
+    const std::string HostSong = QVLExchange.InWavFileName.Str();
+    const std::string Folder =
+        HostSong.empty() ? Platform::ProgramFolder() : std::filesystem::path(HostSong).parent_path().string();
+    OpenDlg->setDirectory(QString::fromStdString(Folder));
+  }
+  if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return;
+
+  BgndPark();
+  StopButtonClick();
+  // Nothing of the host's data belongs to a file chosen by hand.
+  QVLExchange.FileVersion = -1;
+  QVLExchangeS.FileVersion = -1;
+  InputName = OpenDlg->selectedFiles().front().toStdString();
+  QVLExchangeWasSaved = false;
+  UserHasDefinedTheBar1 = false;
+  SongFineTuneCents = 0;
+  FineTuneCentsTS->SetVal(0);
+  {
+    std::lock_guard Lock(AnalysisLock);
+    FilterBankFgnd->SetFineTune(0);
+    FilterBankBgnd->SetFineTune(0);
+  }
+  OpenWavInFile();
+}

@@ -1,0 +1,677 @@
+// The host round trip in the real main window under the offscreen platform: the host's exchange
+// file names a generated song in the program's folder, the window starts as the program does and
+// opens it at its first idle pass, the user presses OK, Cancel or closes the window, and the two
+// exchange files are read back. A second start on the first one's output restores the user's
+// work. The audio library is a scripted stream; the questions are answered through the seam.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/AudioOutput.h"
+#include "app/FakeAudioBackend.h"
+#include "app/Playback.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "common/Language.h"
+#include "common/ProgressSink.h"
+#include "common/ui/TextSlider2.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
+#include "harmony/ChordNames.h"
+#include "harmony/ChordTemplates.h"
+#include "harmony/ChordText.h"
+#include "harmony/FilterBank.h"
+#include "platform/Folders.h"
+#include "platform/MessageBoxes.h"
+#include "support/AudioFixture.h"
+#include "support/ChordSong.h"
+#include "support/TempDir.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
+
+namespace {
+
+constexpr int32_t Rate = 44100;
+constexpr double Tempo = 120.0;
+constexpr int64_t Lead = Rate / 2;
+const std::vector<std::string> Progression{"C", "Am", "F", "G", "Dm", "G", "C", "F"};
+
+// Offsets in the host's files.
+constexpr size_t OffDataIncluded = 4;
+constexpr size_t OffInWavFileName = 8;
+constexpr size_t OffOutWavFileName = 264;
+constexpr size_t OffSongTitle = 520;
+constexpr size_t OffBar1Samp = 792;
+constexpr size_t OffAvgTempoA = 808;
+constexpr size_t OffTSNumerator = 816;
+constexpr size_t OffTSDenominator = 820;
+constexpr size_t OffSongKeyNum = 824;
+constexpr size_t OffNumBars = 828;
+constexpr size_t OffBar1Idx = 832;
+constexpr size_t OffBars = 836;
+constexpr size_t OffCSFlags = 769220;
+constexpr size_t OffFineTune = 777224;
+constexpr size_t OffGblSampPos = 12;
+constexpr size_t OffOVUseOnly = 8016;
+// Within a bar.
+constexpr size_t BarNumOff = 0, TSNumOff = 4, TSDenOff = 8, NumEighthsOff = 12, TempoOff = 16, ChordsOff = 36;
+constexpr size_t EighthMsOff = 192;
+
+std::vector<uint8_t> ReadAll(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+void WriteAll(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+}
+uint32_t U32At(const std::vector<uint8_t>& B, size_t Off) {
+  uint32_t V = 0;
+  for (int i = 0; i < 4; ++i) V |= static_cast<uint32_t>(B.at(Off + i)) << (8 * i);
+  return V;
+}
+int32_t S32At(const std::vector<uint8_t>& B, size_t Off) { return static_cast<int32_t>(U32At(B, Off)); }
+double F64At(const std::vector<uint8_t>& B, size_t Off) {
+  uint64_t U = 0;
+  for (int i = 0; i < 8; ++i) U |= static_cast<uint64_t>(B.at(Off + i)) << (8 * i);
+  double V;
+  std::memcpy(&V, &U, 8);
+  return V;
+}
+std::string TextAt(const std::vector<uint8_t>& B, size_t Off) {
+  return std::string(reinterpret_cast<const char*>(&B.at(Off + 1)), B.at(Off));
+}
+size_t BarOff(int32_t Bar) { return OffBars + QVLBarSize * static_cast<size_t>(Bar); }
+TChord ChordAt(const std::vector<uint8_t>& B, int32_t Bar, int32_t Slot) {
+  const size_t O = BarOff(Bar) + ChordsOff + 5 * static_cast<size_t>(Slot);
+  return {B.at(O), B.at(O + 1), B.at(O + 2), B.at(O + 3), B.at(O + 4)};
+}
+
+// Answers each question by its caption from a script (No once the script is used up) and
+// records every box.
+class TScriptedBoxes final : public Platform::IMessageBoxes {
+ public:
+  TScriptedBoxes() { Platform::SetMessageBoxes(this); }
+  ~TScriptedBoxes() override { Platform::SetMessageBoxes(nullptr); }
+  void ShowOk(const std::string& Text, const std::string& Caption) override { Shown.emplace_back(Text, Caption); }
+  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
+    Asked.emplace_back(Text, Caption);
+    auto& Script = Answers[Caption];
+    if (Script.empty()) return false;
+    const bool A = Script.front();
+    Script.pop_front();
+    return A;
+  }
+  void Beep() override {}
+  void Answer(uint16_t CaptionId, bool Yes) { Answers[PS(CaptionId)].push_back(Yes); }
+  std::vector<std::string> AskedCaptions() const {
+    std::vector<std::string> C;
+    for (const auto& Q : Asked) C.push_back(Q.second);
+    return C;
+  }
+
+  std::vector<std::pair<std::string, std::string>> Shown, Asked;  // text, caption
+
+ private:
+  std::map<std::string, std::deque<bool>> Answers;
+};
+
+// Runs a real event loop (idle passes included) until Done holds; false when it never does.
+bool RunEventLoopUntil(const std::function<bool()>& Done, int TimeoutMs = 120000) {
+  if (Done()) return true;
+  QEventLoop Loop;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+    if (Done()) Loop.quit();
+  });
+  QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
+  Poll.start(5);
+  Loop.exec();
+  return Done();
+}
+
+const std::string OKOrCancel() { return PS(15370); }
+const std::string AreYouSure() { return PS(15398); }
+const std::string Bar1NotSet() { return PS(15378); }
+
+class RoundTrip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitKordStuff();
+    SongDir = new TTempDir;
+    TAudioFixture Audio(Rate, 2, ChordSongFrames(Rate, Tempo, Lead, Progression.size()));
+    Song = new TChordSong(AddChordSong(Audio, Tempo, Lead, Progression));
+    SongPath = SongDir->File("round trip.wav");
+    ASSERT_TRUE(WriteAudioFile(SongPath, Audio));
+  }
+  static void TearDownTestSuite() {
+    delete Song;
+    delete SongDir;
+  }
+
+  void SetUp() override {
+    ClearProgram();
+    Platform::SetProgramFolder(Dir.Path().string());
+  }
+  void TearDown() override {
+    EndProgram();
+    Platform::SetProgramFolder("");
+    ClearProgram();
+  }
+
+  // What a fresh start of the program has.
+  static void ClearProgram() {
+    ClearAudioToMidiFormGlobals();
+    ClearBarTableGlobals();
+    ClearTempoGlobals();
+    ClearAudioOutputGlobals();
+    ClearPlaybackGlobals();
+    ClearQVLExchange();
+    ClearSongKey();
+    ClearBackgroundAnalyzerGlobals();
+    SongFineTuneCents = 0;
+  }
+
+  std::string MainPath() const { return Dir.File(QVLExchangeFileName); }
+  std::string SecondPath() const { return Dir.File(QVLExchangeSFileName); }
+
+  // The host's hand-over: a main file naming the song, and a second file with the host's own
+  // bytes and values past any bar the song will have.
+  void WriteHostFiles(const std::function<void(TQVLExchangeFmt&)>& EditMain = {}) {
+    static TQVLExchangeFmt X;
+    std::memset(static_cast<void*>(&X), 0, sizeof X);
+    X.FileVersion = 2;
+    X.InWavFileName.Assign(SongPath);
+    X.SongTitle.Assign("Round Trip");
+    if (EditMain) EditMain(X);
+    std::vector<uint8_t> Bytes;
+    EncodeQVLExchange(X, Bytes);
+    WriteAll(MainPath(), Bytes);
+    HostMain = Bytes;
+
+    static TQVLExchangeFmtS S;
+    std::memset(static_cast<void*>(&S), 0, sizeof S);
+    S.FileVersion = 3;
+    for (size_t I = 0; I < OVUseOnlySize; ++I) S.OVUseOnly[I] = static_cast<uint8_t>(I * 7 + 3);
+    for (int32_t I = 1990; I <= MaxBarIdx; ++I) S.GblSampPos[I] = 5000 + I;
+    EncodeQVLExchangeS(S, Bytes);
+    WriteAll(SecondPath(), Bytes);
+    HostSecond = Bytes;
+  }
+
+  // The start routine's part that matters here: the main window made and shown; its first idle
+  // pass opens the host's song.
+  void StartProgram() {
+    AudioToMidiForm = new TAudioToMidiForm;
+    Form = AudioToMidiForm;
+    Form->show();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form && Form->SongIsReady(); }));
+    // The tests look at the grid as the opening left it.
+    BgndPark();
+  }
+  // Waits for the window to close and free itself.
+  bool WindowEnds() {
+    // A window closed outside an event loop is freed by an explicit delivery of deferred deletes.
+    return RunEventLoopUntil(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return Form.isNull();
+        },
+        60000);
+  }
+  void EndProgram() {
+    if (Form) {
+      Form->QVLExchangeWasSaved = true;  // no question at the end of a test
+      Form->close();
+      WindowEnds();
+    }
+    delete Form.data();
+  }
+  void Click(QPushButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
+
+  // The generated bar nearest a frame.
+  static int32_t NearestGeneratedBar(int64_t Frame) {
+    int32_t Best = 0;
+    for (size_t B = 1; B < Song->BarStarts.size(); ++B)
+      if (std::llabs(Song->BarStarts[B] - Frame) < std::llabs(Song->BarStarts[Best] - Frame)) Best = static_cast<int32_t>(B);
+    return Best;
+  }
+  static double MsOf(int64_t Frame) { return Frame * 1000.0 / Rate; }
+
+  static TTempDir* SongDir;
+  static TChordSong* Song;
+  static std::string SongPath;
+
+  TTempDir Dir;
+  TFakeAudioBackend Fake;
+  TAudioBackendInstall FakeInstalled{Fake};
+  TScriptedBoxes Boxes;
+  QPointer<TAudioToMidiForm> Form;
+  std::vector<uint8_t> HostMain, HostSecond;
+};
+
+TTempDir* RoundTrip::SongDir = nullptr;
+TChordSong* RoundTrip::Song = nullptr;
+std::string RoundTrip::SongPath;
+
+TEST_F(RoundTrip, OkSendsTheGridAndTwoChordsPerBarBack) {
+  WriteHostFiles();
+  StartProgram();
+  EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317) + " : Round Trip [" + SongPath + "]");
+  EXPECT_TRUE(Form->PlayButton->isEnabled());
+  EXPECT_EQ(Fake.Channels, 2);
+  EXPECT_EQ(Fake.FrameSizeAtOpen, 4u);
+  ASSERT_FALSE(Form->UserHasDefinedTheBar1);
+
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  // Bar one was never set: the warning, answered No, and no question at the close.
+  ASSERT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{Bar1NotSet()});
+  EXPECT_EQ(Boxes.Asked[0].first.rfind(PS(15371) + "\n\n" + PS(15372) + "\n", 0), 0u);
+  EXPECT_NE(Boxes.Asked[0].first.find("\n\n" + PS(15484)), std::string::npos);
+
+  const std::vector<uint8_t> M = ReadAll(MainPath());
+  const std::vector<uint8_t> S = ReadAll(SecondPath());
+  ASSERT_EQ(M.size(), QVLExchangeFmtSize);
+  ASSERT_EQ(S.size(), QVLExchangeFmtSSize);
+  EXPECT_EQ(S32At(M, 0), 2);
+  EXPECT_EQ(S32At(S, 0), 3);
+  EXPECT_EQ(U32At(M, OffDataIncluded), 0xFFFFFFFFu);
+  EXPECT_EQ(TextAt(M, OffInWavFileName), "");
+  EXPECT_EQ(TextAt(M, OffSongTitle), "");
+  EXPECT_EQ(TextAt(M, OffOutWavFileName), SongPath);
+  EXPECT_NEAR(F64At(M, OffAvgTempoA), Tempo, 2.0);
+  EXPECT_EQ(S32At(M, OffTSNumerator), 4);
+  EXPECT_EQ(S32At(M, OffTSDenominator), 4);
+  EXPECT_EQ(S32At(M, OffSongKeyNum), 1);
+  EXPECT_EQ(S32At(M, OffFineTune), 0);
+
+  // Bar one lies on a generated bar's first beat, and the bars after it follow the song's bars.
+  const int32_t Bar1Samp = S32At(M, OffBar1Samp);
+  const int32_t Bar1Idx = S32At(M, OffBar1Idx);
+  const int32_t NumBars = S32At(M, OffNumBars);
+  const int32_t G1 = NearestGeneratedBar(Bar1Samp);
+  const int64_t Slack = Rate / 100;
+  EXPECT_LE(std::llabs(Bar1Samp - Song->BarStarts[G1]), Slack);
+  ASSERT_GE(NumBars, Bar1Idx + static_cast<int32_t>(Progression.size()) - G1);
+  EXPECT_NE(U32At(M, OffCSFlags + 4 * Bar1Idx) & CSF_Bar1, 0u);
+  int32_t Named = 0, Compared = 0;
+  for (int32_t G = G1; G < static_cast<int32_t>(Progression.size()); ++G) {
+    const int32_t Bar = Bar1Idx + (G - G1);
+    SCOPED_TRACE(testing::Message() << "bar " << Bar);
+    const size_t O = BarOff(Bar);
+    EXPECT_EQ(S32At(M, O + BarNumOff), G - G1);
+    EXPECT_EQ(S32At(M, O + TSNumOff), 4);
+    EXPECT_EQ(S32At(M, O + TSDenOff), 4);
+    EXPECT_EQ(S32At(M, O + NumEighthsOff), 8);
+    EXPECT_NEAR(F64At(M, O + EighthMsOff), MsOf(Song->BarStarts[G]), 15.0);
+    if (G + 1 < static_cast<int32_t>(Progression.size())) {
+      EXPECT_NEAR(F64At(M, O + TempoOff), Tempo, 3.0);
+    }
+    // Two chords per bar: the first half in slot 0, a different second half in slot 4, the
+    // other slots empty.
+    const TChord First = ChordAt(M, Bar, 0);
+    const TChord Second = ChordAt(M, Bar, 4);
+    for (int32_t Slot = 1; Slot < MaxEighthsPerBar; ++Slot) {
+      if (Slot != 4) {
+        EXPECT_EQ(ChordAt(M, Bar, Slot), TChord{}) << "slot " << Slot;
+      }
+    }
+    EXPECT_NE(First.NoteNum, 0);
+    if (Second.NoteNum != 0) {
+      EXPECT_NE(ChordStringOfTChord(Second), ChordStringOfTChord(First));
+    }
+    ++Compared;
+    Named += ChordStringOfTChord(First) == Song->Chords[G].Name;
+  }
+  EXPECT_GE(Named, Compared - 1);
+
+  // The second file: bar one is the only user-set barline; the host's values past the bars in
+  // use and its private bytes come back as they were.
+  for (int32_t I = 0; I < NumBars; ++I)
+    EXPECT_EQ(S32At(S, OffGblSampPos + 4 * I), I == Bar1Idx ? Bar1Samp : 0) << "bar " << I;
+  for (int32_t I = std::max(NumBars, 1990); I <= MaxBarIdx; ++I) EXPECT_EQ(S32At(S, OffGblSampPos + 4 * I), 5000 + I);
+  EXPECT_TRUE(std::equal(S.begin() + OffOVUseOnly, S.end(), HostSecond.begin() + OffOVUseOnly));
+}
+
+TEST_F(RoundTrip, OneChordPerBarSendsTheWholeBarChordInSlotZeroOnly) {
+  WriteHostFiles();
+  StartProgram();
+  Form->ShowBarChordsOnly = true;
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  const std::vector<uint8_t> M = ReadAll(MainPath());
+  const int32_t Bar1Idx = S32At(M, OffBar1Idx);
+  const int32_t G1 = NearestGeneratedBar(S32At(M, OffBar1Samp));
+  int32_t Named = 0;
+  for (int32_t G = G1; G < static_cast<int32_t>(Progression.size()); ++G) {
+    const int32_t Bar = Bar1Idx + (G - G1);
+    for (int32_t Slot = 1; Slot < MaxEighthsPerBar; ++Slot) EXPECT_EQ(ChordAt(M, Bar, Slot), TChord{}) << "bar " << Bar;
+    Named += ChordStringOfTChord(ChordAt(M, Bar, 0)) == Song->Chords[G].Name;
+  }
+  EXPECT_GE(Named, static_cast<int32_t>(Progression.size()) - G1 - 1);
+}
+
+TEST_F(RoundTrip, CancelConfirmedSendsTheResultsMarkedNotAccepted) {
+  WriteHostFiles();
+  StartProgram();
+  Boxes.Answer(15398, true);
+  Click(Form->CancelBut);
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{AreYouSure()});
+  EXPECT_EQ(Boxes.Asked[0].first, PS(15485));
+  const std::vector<uint8_t> M = ReadAll(MainPath());
+  ASSERT_EQ(M.size(), QVLExchangeFmtSize);
+  EXPECT_EQ(S32At(M, 0), 2);
+  EXPECT_EQ(U32At(M, OffDataIncluded), 0u);
+  EXPECT_EQ(TextAt(M, OffOutWavFileName), SongPath);
+  EXPECT_GT(S32At(M, OffNumBars), 4);
+  EXPECT_EQ(S32At(ReadAll(SecondPath()), 0), 3);
+}
+
+TEST_F(RoundTrip, QuestionsAnsweredToStayLeaveTheWindowOpenAndNothingWritten) {
+  const struct {
+    const char* What;
+    uint16_t Caption;  // answered Yes
+    bool ViaClose;
+    bool ViaCancel;
+  } Cases[] = {
+      {"Cancel, then No", 0, false, true},
+      {"OK, then set bar one first", 15378, false, false},
+      {"close box, send, then set bar one first", 15370, true, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    WriteHostFiles();
+    StartProgram();
+    BgndRestartAt(2, BgndParkedBarIdx);
+    const int32_t Cursor = BgndBarIdx();
+    Boxes.Asked.clear();
+    if (C.Caption) Boxes.Answer(C.Caption, true);
+    if (C.Caption == 15370) Boxes.Answer(15378, true);
+    if (C.ViaClose)
+      Form->close();
+    else
+      Click(C.ViaCancel ? Form->CancelBut : Form->OKBut);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(Form.isNull());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Form->QVLExchangeWasSaved);
+    EXPECT_FALSE(Boxes.Asked.empty());
+    EXPECT_EQ(ReadAll(MainPath()), HostMain);
+    // The background analysis goes on from where it stood.
+    EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+    EXPECT_GE(BgndBarIdx(), Cursor);
+    EndProgram();
+    ClearProgram();
+    Platform::SetProgramFolder(Dir.Path().string());
+  }
+}
+
+TEST_F(RoundTrip, TheCloseBoxAsksOnceAndSendsAsAnswered) {
+  const struct {
+    bool Send;
+    uint32_t DataIncluded;
+    std::vector<std::string> Questions;
+  } Cases[] = {
+      {false, 0u, {OKOrCancel()}},
+      {true, 0xFFFFFFFFu, {OKOrCancel(), Bar1NotSet()}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Send);
+    WriteHostFiles();
+    StartProgram();
+    Boxes.Asked.clear();
+    Boxes.Answer(15370, C.Send);
+    Form->close();
+    ASSERT_TRUE(WindowEnds());
+    EXPECT_EQ(Boxes.AskedCaptions(), C.Questions);
+    EXPECT_EQ(U32At(ReadAll(MainPath()), OffDataIncluded), C.DataIncluded);
+    ClearProgram();
+    Platform::SetProgramFolder(Dir.Path().string());
+  }
+}
+
+TEST_F(RoundTrip, AMainFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
+  WriteHostFiles();
+  StartProgram();
+  // A folder where the new file is put together makes writing it fail.
+  const std::filesystem::path Blocker = MainPath() + ".tmp";
+  std::filesystem::create_directory(Blocker);
+  std::ofstream(Blocker / "x") << "x";
+  Click(Form->OKBut);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(Form.isNull());
+  EXPECT_FALSE(Form->QVLExchangeWasSaved);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].first, PS(15600));
+  EXPECT_EQ(Boxes.Shown[0].second, PS(28));
+  EXPECT_EQ(ReadAll(MainPath()), HostMain);
+  EXPECT_EQ(ReadAll(SecondPath()), HostSecond);
+
+  // Once the folder can take it, OK sends the results and the window closes.
+  std::filesystem::remove_all(Blocker);
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_EQ(U32At(ReadAll(MainPath()), OffDataIncluded), 0xFFFFFFFFu);
+}
+
+// Input that arrives while the song loads (the progress window lets events through).
+class TLoadProbe final : public IProgress2Level {
+ public:
+  std::function<void()> DuringLoad;
+  bool Fired = false;
+  void OpenProgress1(const std::string&, int32_t, bool) override {}
+  void OpenProgress2(const std::string&, int32_t, bool) override {}
+  void UpdateProgress1(bool, int32_t) override {}
+  void UpdateProgress2(bool, int32_t) override {
+    if (Fired || !DuringLoad || !BeatMapStretch || BeatMapStretch->AudioAryNumSampFrames == 0) return;
+    Fired = true;
+    DuringLoad();
+  }
+  void CloseProgress1() override {}
+  void CloseProgress2(bool) override {}
+  void SetCaption2(const std::string&) override {}
+};
+
+TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
+  WriteHostFiles([&](TQVLExchangeFmt& X) {
+    // The host's earlier results, which a close during the load must not replace.
+    X.QVLDataIncluded = 0xFFFFFFFFu;
+    X.Bar1Samp = static_cast<int32_t>(Song->BarStarts[2]);
+    X.SongKeyNum = 6;
+  });
+  TLoadProbe Probe;
+  SetProgress2LevelForm(&Probe);
+  bool PlayEnabledDuringLoad = true;
+  bool ClosedDuringLoad = false;
+  Probe.DuringLoad = [&] {
+    PlayEnabledDuringLoad = Form->PlayButton->isEnabled();
+    Click(Form->OKBut);
+    Click(Form->CancelBut);
+    QTest::keyClick(Form, Qt::Key_Space);
+    QTest::keyClick(Form, Qt::Key_O, Qt::ControlModifier);
+    Form->close();
+    QCoreApplication::processEvents();
+    ClosedDuringLoad = Form.isNull() || !Form->isVisible();
+  };
+  StartProgram();
+  SetProgress2LevelForm(nullptr);
+  ASSERT_TRUE(Probe.Fired);
+  EXPECT_FALSE(PlayEnabledDuringLoad);
+  EXPECT_FALSE(ClosedDuringLoad);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(ReadAll(MainPath()), HostMain);
+  EXPECT_TRUE(Form->PlayButton->isEnabled());
+  EXPECT_EQ(QVL_Bar1Samp, static_cast<int32_t>(Song->BarStarts[2]));
+  EXPECT_EQ(PlayState.load(), 0);
+}
+
+TEST_F(RoundTrip, ASecondRunRestoresTheUsersWork) {
+  WriteHostFiles();
+  StartProgram();
+  // The user's work: bar one on the third generated bar, a barline moved, two locked half-bar
+  // chords, another key and a fine tuning.
+  const int32_t Bar1 = static_cast<int32_t>(Song->BarStarts[2]);
+  int32_t MovedBar = 0, MovedTo = 0, LockedBar = 0;
+  {
+    std::lock_guard Lock(AnalysisLock);
+    QVL_Bar1Samp = Bar1;
+    BeatMapStretch->BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, 4, 4);
+    Form->UserHasDefinedTheBar1 = true;
+    MovedBar = QVL_Bar1_BarIdx + 3;
+    MovedTo = BarInfoAry[MovedBar].EighthNoteSamp[0] + Rate / 20;
+    BeatMapStretch->BarInfoMoveBarline(MovedBar, MovedTo);
+    LockedBar = QVL_Bar1_BarIdx + 1;
+    TBarInfo& Bar = BarInfoAry[LockedBar];
+    Bar.CSFlags |= CSF_LockFirstHalf | CSF_LockSecondHalf;
+    Bar.HalfBarTChord[0] = {8, 64, 0, 0, 0};
+    Bar.HalfBarChordStr[0].Assign("G7");
+    Bar.HalfBarTChord[1] = {1, 1, 0, 0, 0};
+    Bar.HalfBarChordStr[1].Assign("C");
+    SongKeyNum = 10;
+    SongFineTuneCents = -20;
+    Form->AssignCSRects();
+  }
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_TRUE(Boxes.Asked.empty());
+
+  // The host hands the song back with the results it received.
+  std::vector<uint8_t> M = ReadAll(MainPath());
+  ASSERT_EQ(M.size(), QVLExchangeFmtSize);
+  M[OffInWavFileName] = static_cast<uint8_t>(SongPath.size());
+  std::copy(SongPath.begin(), SongPath.end(), M.begin() + OffInWavFileName + 1);
+  WriteAll(MainPath(), M);
+  ClearProgram();
+  StartProgram();
+
+  EXPECT_TRUE(Form->UserHasDefinedTheBar1);
+  EXPECT_EQ(QVL_Bar1Samp, Bar1);
+  EXPECT_EQ(BarInfoAry[QVL_Bar1_BarIdx].EighthNoteSamp[0], Bar1);
+  EXPECT_EQ(SongKeyNum.load(), 10);
+  EXPECT_EQ(Form->KeySigCombo->currentIndex(), 9);
+  EXPECT_EQ(SongFineTuneCents, -20);
+  EXPECT_EQ(Form->FineTuneCentsTS->GetVal(), -20);
+  EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, -20.0);
+  EXPECT_EQ(Form->FilterBankBgnd->FineTuneCents, -20.0);
+  EXPECT_TRUE(BarInfoAry[MovedBar].IsGBL);
+  EXPECT_EQ(BarInfoAry[MovedBar].EighthNoteSamp[0], MovedTo);
+  const TBarInfo& Locked = BarInfoAry[LockedBar];
+  EXPECT_EQ(Locked.CSFlags & (CSF_LockFirstHalf | CSF_LockSecondHalf), CSF_LockFirstHalf | CSF_LockSecondHalf);
+  EXPECT_EQ(Locked.HalfBarChordStr[0].View(), "G7");
+  EXPECT_EQ(Locked.HalfBarChordStr[1].View(), "C");
+
+  // Bar one came from the host: OK sends without a question.
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(S32At(ReadAll(MainPath()), OffBar1Samp), Bar1);
+}
+
+TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
+  WriteHostFiles([&](TQVLExchangeFmt& X) {
+    X.QVLDataIncluded = 0xFFFFFFFFu;
+    X.Bar1Samp = static_cast<int32_t>(Song->BarStarts[2]);
+    X.SongKeyNum = 5;
+    X.SongFineTuneCents = 30;
+  });
+  StartProgram();
+  ASSERT_TRUE(Form->UserHasDefinedTheBar1);
+  ASSERT_EQ(SongFineTuneCents, 30);
+  Form->QVLExchangeWasSaved = true;  // as after a write
+
+  // A short mono drum song, chosen in the file dialog.
+  TAudioFixture Drums(Rate, 1, Rate * 6);
+  AddDrumSong(Drums, 100.0, Rate / 4, 2, false);
+  const std::string ByHand = Dir.File("by hand.wav");
+  ASSERT_TRUE(WriteAudioFile(ByHand, Drums));
+  QTimer::singleShot(0, Form, [&] {
+    Form->OpenDlg->selectFile(QString::fromStdString(ByHand));
+    static_cast<QDialog*>(Form->OpenDlg)->accept();
+  });
+  Form->File_OpenAudio_MIClick();
+  ASSERT_TRUE(Form->SongIsReady());
+  EXPECT_EQ(BeatMapStretch->InWavFileName, ByHand);
+  EXPECT_EQ(QVLExchange.FileVersion, -1);
+  EXPECT_EQ(QVLExchangeS.FileVersion, -1);
+  EXPECT_FALSE(Form->UserHasDefinedTheBar1);
+  EXPECT_FALSE(Form->QVLExchangeWasSaved);
+  EXPECT_EQ(SongFineTuneCents, 0);
+  EXPECT_EQ(Form->FineTuneCentsTS->GetVal(), 0);
+  EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, 0.0);
+  EXPECT_EQ(Form->FilterBankBgnd->FineTuneCents, 0.0);
+  EXPECT_EQ(SongKeyNum.load(), 5);
+  // The stream was opened for the mono song with its own frame size; a song under 8 seconds
+  // is shown whole.
+  EXPECT_EQ(Fake.Channels, 1);
+  EXPECT_EQ(Fake.FrameSizeAtOpen, 2u);
+  EXPECT_EQ(Form->ZoomFracOfWavFile, 1.0);
+
+  // The next close asks again.
+  Form->close();
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+  EXPECT_EQ(TextAt(ReadAll(MainPath()), OffOutWavFileName), ByHand);
+}
+
+TEST_F(RoundTrip, AFileThatCannotBeReadLeavesNoSong) {
+  WriteHostFiles();
+  StartProgram();
+  const std::string Bad = Dir.File("bad.wav");
+  std::ofstream(Bad) << "not audio at all";
+  QTimer::singleShot(0, Form, [&] {
+    Form->OpenDlg->selectFile(QString::fromStdString(Bad));
+    static_cast<QDialog*>(Form->OpenDlg)->accept();
+  });
+  Form->File_OpenAudio_MIClick();
+  EXPECT_EQ(BeatMapStretch, nullptr);
+  EXPECT_FALSE(Form->SongIsReady());
+  // The audio library's own message comes first, then the program's.
+  ASSERT_FALSE(Boxes.Shown.empty());
+  EXPECT_EQ(Boxes.Shown.back().first, PS(15399));
+  EXPECT_EQ(Boxes.Shown.back().second, PS(28));
+  EXPECT_FALSE(Form->PlayButton->isEnabled());
+  // Without a song, Cancel does nothing and closing writes nothing.
+  Click(Form->CancelBut);
+  EXPECT_FALSE(Form.isNull());
+  Form->close();
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(ReadAll(MainPath()), HostMain);
+}
+
+TEST_F(RoundTrip, AnOutputThatCannotOpenLeavesASongWithoutPlay) {
+  Fake.OpenErr = paDeviceUnavailable;
+  WriteHostFiles();
+  StartProgram();
+  EXPECT_FALSE(Form->PlayButton->isEnabled());
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].first, Fake.GetErrorText(paDeviceUnavailable));
+  EXPECT_GT(BarInfoAryNumBars, 4);
+  // Editing and sending work all the same.
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  EXPECT_EQ(U32At(ReadAll(MainPath()), OffDataIncluded), 0xFFFFFFFFu);
+}
+
+}  // namespace
