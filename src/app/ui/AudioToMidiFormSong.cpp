@@ -1,8 +1,6 @@
 // Opening a song: the file read into a new song object, the output stream reopened for it, the
 // timeline set up (onsets, tempo, bar one, the grid) with what the host's exchange files carry
 // from an earlier run, the filter banks given the audio, and the background analysis restarted.
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,7 +38,6 @@ namespace {
 
 constexpr uint32_t StreamSettleMs = 500;
 constexpr int32_t OpenProgressSteps = 8;
-constexpr int32_t TempoTrackItemOf8Pct = 7;  // 1..10 %, then 15..50 %
 
 // While a song loads, the progress window lets events through; input meant for the main window
 // is dropped until the song is ready, so no command or key acts on a half-built song.
@@ -96,10 +93,14 @@ bool TAudioToMidiForm::OpenWavInFile() {
   Progress.OpenProgress1(PS(15466) + " " + InputName, OpenProgressSteps, false);
   if (!BeatMapStretch->ReadAndParseInWavFile(InputName)) {
     Platform::MessageBoxes().ShowOk(PC(15399), MSGPC(28));
-    std::lock_guard Lock(AnalysisLock);
-    AnalysisDriver->SetSong(nullptr);
-    delete BeatMapStretch;
-    BeatMapStretch = nullptr;
+    {
+      std::lock_guard Lock(AnalysisLock);
+      AnalysisDriver->SetSong(nullptr);
+      delete BeatMapStretch;
+      BeatMapStretch = nullptr;
+    }
+    // The views show nothing once the song is gone.
+    InvalidateAudioPanelParts(true, true, true, true, true);
   } else {
     const std::string Caption = PS(15317) + " : " + Platform::AnsiToUtf8(QVLExchange.SongTitle.View()) + " [" +
                                 BeatMapStretch->InWavFileName + "]";
@@ -142,9 +143,8 @@ void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
   THostBar1KeyTune Host;
   {
     std::lock_guard Lock(AnalysisLock);
-    QAction* TrackItem = AvgTempo_TempoTrackRangePct_Items[TempoTrackItemOf8Pct];
-    TrackItem->setChecked(true);
-    AvgTempo_TempoTrackRangeMul = TrackItem->data().toInt() / 100.0 + 1.0;
+    // Every song starts from the default tempo-tracking range.
+    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
     AnalyseSongOnsetsAndTempo(*Song);
     Host = LaySongGrid(*Song);
   }
@@ -158,8 +158,7 @@ void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
     TimeSigNumCombo->setCurrentIndex(DefaultTimeSigNumerator - 2);
     TimeSigDenomCombo->setCurrentIndex(DefaultTimeSigDenominator / 4 - 1);
   }
-  (Song->CueDetectSensIs3dB ? Analysis_BeatDetSens_3dB_MI : Analysis_BeatDetSens_6dB_MI)->setChecked(true);
-  Analysis_TBTol_16T_MI->setChecked(true);
+  CheckSongTempoSettingItems();
   // A bar one that did not fit this song was guessed again, so the user is still asked for one.
   if (Host.Bar1Restored) UserHasDefinedTheBar1 = true;
   AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));

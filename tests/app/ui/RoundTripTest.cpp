@@ -278,6 +278,8 @@ TEST_F(RoundTrip, OkSendsTheGridAndTwoChordsPerBarBack) {
   StartProgram();
   EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317) + " : Round Trip [" + SongPath + "]");
   EXPECT_TRUE(Form->PlayButton->isEnabled());
+  EXPECT_TRUE(Form->AvgTempo_TempoTrackRangePct_Items[7]->isChecked());  // 8 %
+  EXPECT_TRUE(Form->Analysis_TBTol_16T_MI->isChecked());
   EXPECT_EQ(Fake.Channels, 2);
   EXPECT_EQ(Fake.FrameSizeAtOpen, 4u);
   ASSERT_FALSE(Form->UserHasDefinedTheBar1);
