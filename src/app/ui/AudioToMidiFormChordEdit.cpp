@@ -36,8 +36,9 @@ void TAudioToMidiForm::InstallChordEditing() {
 }
 
 void TAudioToMidiForm::CommitInplaceEditWhenIdle() {
-  if (!BeatMapStretch || !NeedToHideInplaceEdit) return;
-  if (!PossiblyStopInplaceEditing()) Platform::MessageBoxes().Beep();
+  if (!NeedToHideInplaceEdit) return;
+  if (BeatMapStretch && !PossiblyStopInplaceEditing()) Platform::MessageBoxes().Beep();
+  // Cleared even without a song, or every idle moment would ask for the commit again.
   NeedToHideInplaceEdit = false;
 }
 
