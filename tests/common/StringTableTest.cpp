@@ -23,11 +23,16 @@ std::set<uint16_t> DocumentedIds() {
   return ids;
 }
 
+// Messages beyond the documented ones: the exchange file that could not be written, so the
+// user is told instead of the window closing as if the results had been sent.
+const std::set<uint16_t> AddedIds{15600};
+
 }  // namespace
 
 TEST(StringTable, HoldsExactlyTheDocumentedIdsEachWithAText) {
-  const std::set<uint16_t> ids = DocumentedIds();
+  std::set<uint16_t> ids = DocumentedIds();
   ASSERT_EQ(ids.size(), 186u);
+  ids.insert(AddedIds.begin(), AddedIds.end());
   for (uint32_t id = 0; id <= 0xFFFF; ++id) {
     const char* text = OwnStringText(static_cast<uint16_t>(id));
     if (ids.count(static_cast<uint16_t>(id))) {
