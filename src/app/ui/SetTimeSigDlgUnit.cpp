@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
 
 #include "common/Language.h"
@@ -193,8 +194,11 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
   const QSize ScreenSize = Screen ? Screen->geometry().size() : QSize(D.width() + 8, D.height() + 8);
   D.move(TimeSigDlgTopLeft(MouseClickPt, D.size(), ScreenSize));
 
-  D.TimeSigNumCombo->setCurrentIndex(TSNum - 2);
-  D.TimeSigDenomCombo->setCurrentIndex(TSDen / 4 - 1);
+  // A meter no bar can hold is shown as the nearest one the lists allow, so OK never hands back
+  // a bar of more than twelve eighths or a denominator of 0.
+  const int NumIdx = std::clamp(TSNum - 2, 0, D.TimeSigNumCombo->count() - 1);
+  D.TimeSigNumCombo->setCurrentIndex(NumIdx);
+  D.TimeSigDenomCombo->setCurrentIndex(TSDen > 4 || NumIdx + 2 > NumeratorOverFourLimit ? 1 : 0);
   SetSliderRange(*D.BeginBarTS, MinBar, MinBar + BarSliderSpan, StartBar);
   SetSliderRange(*D.EndBarTS, MinBar, MinBar + BarSliderSpan, EndBar);
 

@@ -170,6 +170,22 @@ TEST_F(SetTimeSigDialog, ListsKeepTheMeterWithinWhatABarCanHold) {
   EXPECT_EQ(Den, 8);
 }
 
+TEST_F(SetTimeSigDialog, AMeterOutsideTheListsIsOfferedAsTheNearestOneTheyHold) {
+  struct TCase {
+    int32_t Num, Den, WantNum, WantDen;
+  } Cases[] = {{0, 0, 2, 4}, {1, 2, 2, 4}, {13, 16, 12, 8}, {-5, -8, 2, 4}, {7, 8, 7, 8}, {7, 4, 7, 8}, {6, 4, 6, 4}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Num << "/" << C.Den);
+    Seen = false;
+    int32_t Num = C.Num, Den = C.Den, Start = 1, End = 1;
+    WhenOpen([](TSetTimeSigDlg& D) { QTest::mouseClick(D.OKBtn, Qt::LeftButton); });
+    EXPECT_TRUE(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, 1));
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(Num, C.WantNum);
+    EXPECT_EQ(Den, C.WantDen);
+  }
+}
+
 TEST_F(SetTimeSigDialog, BarsAreHeldWithinTheOfferedRangeAndMayEndBeforeTheyStart) {
   // Proposed bars outside the range are held at its limits; a later call with a range far from
   // the last one still gets its own.
