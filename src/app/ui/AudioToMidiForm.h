@@ -254,6 +254,24 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void InstallLowerPanelViews();
   QPoint CSRtClickPt;  // last right-click on the sheet, CSheetPB coordinates with a song
 
+  // ---- Audio panel views (AudioToMidiFormWaveform.cpp, AudioToMidiFormRuler.cpp, AudioToMidiFormChordStrip.cpp)
+  // The waveform with its onset lines and bar tempos, the bar ruler where barlines are dragged,
+  // and the chord strip that scrubs the play position. The drag state is in app/BarRuler.h.
+  void WavPBPaint(QPainter& P);
+  void PosPBPaint(QPainter& P);
+  // Buttons: every button held, the pressed one included; X in view pixels.
+  void PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
+  void PosPBMouseMove(int32_t X);
+  void PosPBMouseUp();
+  void CStripPBPaint(QPainter& P);
+  void CStripPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
+  void CStripPBMouseMove(int32_t X);
+  void CStripPBMouseUp();
+  // Installs the three views' drawing and routes their mouse events to the handlers above.
+  void InstallAudioPanelViews();
+  int32_t PosPBTag = 0;     // 1 while a barline drag is under way; the play and pause keys clear it
+  int32_t CStripPBTag = 0;  // 1 while the strip scrubs; the marker's release and double click clear it
+
 
   // Playback (AudioToMidiFormPlayback.cpp)
   // The transport buttons, the position marker, the Jump To items and the following of the
@@ -374,24 +392,6 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void AnalyzeWholeSongForSending();
   // Writes both exchange files; False (the user told) when the main file could not be written.
   bool SendResultsToHost(bool UserClickedOK);
-
-  // ---- Audio panel views (AudioToMidiFormWaveform.cpp, AudioToMidiFormRuler.cpp, AudioToMidiFormChordStrip.cpp)
-  // The waveform with its onset lines and bar tempos, the bar ruler where barlines are dragged,
-  // and the chord strip that scrubs the play position. The drag state is in app/BarRuler.h.
-  void WavPBPaint(QPainter& P);
-  void PosPBPaint(QPainter& P);
-  // Buttons: every button held, the pressed one included; X in view pixels.
-  void PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
-  void PosPBMouseMove(int32_t X);
-  void PosPBMouseUp();
-  void CStripPBPaint(QPainter& P);
-  void CStripPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
-  void CStripPBMouseMove(int32_t X);
-  void CStripPBMouseUp();
-  // Installs the three views' drawing and routes their mouse events to the handlers above.
-  void InstallAudioPanelViews();
-  int32_t PosPBTag = 0;     // 1 while a barline drag is under way; the play and pause keys clear it
-  int32_t CStripPBTag = 0;  // 1 while the strip scrubs; the marker's release and double click clear it
 
  public:
   // ---- Editing commands (AudioToMidiFormChordEdit.cpp, AudioToMidiFormGridEdit.cpp)

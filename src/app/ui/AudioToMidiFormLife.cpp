@@ -87,6 +87,7 @@ TAudioToMidiForm::TAudioToMidiForm(QWidget* Parent) : QMainWindow(Parent) {
   InstallSendBack();
   InstallChordEditing();
   InstallGridCommands();
+  InstallHelpAndTuning();
   ClientPanel->installEventFilter(this);
   FormCreate();
 }
@@ -126,6 +127,7 @@ void TAudioToMidiForm::FormCreate() {
   FilterBankBgnd = std::make_unique<TFilterBank>();
   AnalysisDriver = std::make_unique<TAnalysisDriver>(*FilterBankFgnd, *FilterBankBgnd);
   TheDblClickTime = static_cast<uint32_t>(Platform::DoubleClickTimeMs());
+  SetAnalysisSettingsDefaults();
 
   QVL_Bar1Samp = 0;
   QVL_Bar1CueAryIdx = 0;
@@ -164,6 +166,8 @@ void TAudioToMidiForm::FormCreate() {
   FineTuneCentsTS->SetVal(0);
   SetHint(FineTuneCentsTS, QString::fromStdString(PS(15500)));
   FineTuneCentsTS->show();
+  InstallAnalysisSettings();
+  InstallKeyPreview();
 }
 
 void TAudioToMidiForm::showEvent(QShowEvent* Event) {
