@@ -19,6 +19,7 @@
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/ViewDrawOverride.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
@@ -275,7 +276,7 @@ TEST_F(MainWindowPlayback, ChordSheetFollowsOncePerHalfBar) {
   Form->NotesPB->hide();
   Form->CSheetPB->show();
   int SheetDraws = 0;
-  Form->CSheetPBDraw = [&](QPainter&) { ++SheetDraws; };
+  const TViewDrawOverride SheetDraw(Form->CSheetPBDraw, [&](QPainter&) { ++SheetDraws; });
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   BufferAt(0.0, 64);
   QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/ViewDrawOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -524,12 +525,12 @@ TEST_F(MainWindow, ViewsDrawOnlyWhenAskedOrResizedAndOtherwiseCopyTheirBuffer) {
   ShowAt(1044, 677);
   LoadSong(44100 * 60);
   int WavDraws = 0, NotesDraws = 0, SheetDraws = 0;
-  Form->WavPBDraw = [&](QPainter& P) {
+  const TViewDrawOverride WavDraw(Form->WavPBDraw, [&](QPainter& P) {
     ++WavDraws;
     P.fillRect(P.viewport(), QColor(0x12, 0x34, 0x56));
-  };
-  Form->NotesPBDraw = [&](QPainter&) { ++NotesDraws; };
-  Form->CSheetPBDraw = [&](QPainter&) { ++SheetDraws; };
+  });
+  const TViewDrawOverride NotesDraw(Form->NotesPBDraw, [&](QPainter&) { ++NotesDraws; });
+  const TViewDrawOverride SheetDraw(Form->CSheetPBDraw, [&](QPainter&) { ++SheetDraws; });
 
   Form->InvalidateAudioPanelParts(true, false, false, false, false);
   EXPECT_GE(WavDraws, 1);
@@ -576,7 +577,7 @@ TEST_F(MainWindow, NothingIsDrawnUntilTheSongIsReady) {
   LoadSong(44100 * 10);
   BeatMapStretch->ReadyToGo = false;
   int Draws = 0;
-  Form->WavPBDraw = [&](QPainter&) { ++Draws; };
+  const TViewDrawOverride WavDraw(Form->WavPBDraw, [&](QPainter&) { ++Draws; });
   Form->InvalidateAudioPanelParts(true, true, true, true, true);
   EXPECT_EQ(Draws, 0);
   EXPECT_TRUE(Form->WavBB->NeedsUpdate);
