@@ -10,10 +10,6 @@
 
 class TBeatMapStretch;
 
-// Whether bar one was set by the user is the main window's own (UserHasDefinedTheBar1); this
-// module keeps no state, so resetting it for a test does nothing.
-inline void ClearGridCommandGlobals() {}
-
 // A position is moved to the onset chosen within 60 ms of it.
 int32_t SnapWindowFrames(int32_t SampRate);
 // A new bar-one position within 15 ms of the song's start becomes frame 0.

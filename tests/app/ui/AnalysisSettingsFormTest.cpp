@@ -53,12 +53,6 @@ bool Analysed(int32_t Bar) {
   return true;
 }
 
-int32_t UserBarlineCount() {
-  int32_t N = 0;
-  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) N += BarInfoAry[B].IsGBL;
-  return N;
-}
-
 // The main window, not shown (so no background worker runs unless a test starts one), with a
 // generated song of drums, bass and chords opened as the song opening does it: onsets, tempo,
 // bar one and the grid, the audio in both banks.
@@ -69,7 +63,6 @@ class AnalysisSettingsForm : public testing::Test {
     ClearAudioToMidiFormGlobals();
     ClearBarTableGlobals();
     ClearTempoGlobals();
-    ClearGridCommandGlobals();
     ClearQVLExchange();
     ClearSongKey();
     SongFineTuneCents = 0;

@@ -74,7 +74,6 @@ class KeyCommandsForm : public testing::Test {
     ClearTempoGlobals();
     ClearQVLExchange();
     ClearSongKey();
-    ClearGridCommandGlobals();
     ClearBackgroundAnalyzerGlobals();
     ClearPlaybackGlobals();
     ClearAudioOutputGlobals();
