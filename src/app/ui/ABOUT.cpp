@@ -8,23 +8,17 @@
 #include <QScreen>
 #include <memory>
 
+#include "app/ui/DialogSetup.h"
 #include "common/Language.h"
 #include "common/ui/LanguageFont.h"
+#include "common/ui/WidgetMake.h"
 
 TAboutBox* AboutBox = nullptr;
 
 namespace {
 
 // Numbered texts may break lines with CR LF; a label breaks them at LF.
-QString T(uint16_t Id) { return QString::fromStdString(PS(Id)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
-template <typename TW>
-TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* W = new TW(Parent);
-  W->setObjectName(QString::fromLatin1(Name));
-  W->setGeometry(Left, Top, Width, Height);
-  return W;
-}
+QString LabelText(uint16_t Id) { return T(Id).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 QLabel* CentredLabel(QWidget* Parent, const char* Name, int Top, int Height) {
   auto* L = Make<QLabel>(Parent, Name, 48, Top, 399, Height);
@@ -45,9 +39,7 @@ TAboutBox::~TAboutBox() {
 }
 
 void TAboutBox::BuildControls() {
-  setObjectName(QStringLiteral("AboutBox"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(511, 245);
+  SetUpFixedDialog(*this, "AboutBox", 511, 245);
 
   Label1 = Make<QLabel>(this, "Label1", 8, 168, 495, 36);
   Label1->setWordWrap(true);
@@ -66,20 +58,17 @@ void TAboutBox::BuildControls() {
   Comments = CentredLabel(Panel1, "Comments", 112, 32);
   Comments->setWordWrap(true);
 
-  OKButton = Make<QPushButton>(this, "OKButton", 218, 212, 75, 25);
+  OKButton = MakeAcceptButton(*this, "OKButton", 218, 212, 75, 25);
   OKButton->setText(QStringLiteral("OK"));
-  OKButton->setDefault(true);
-  OKButton->setAutoDefault(true);
-  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TAboutBox::FormCreate() {
   ApplyLanguageFont(this);
-  setWindowTitle(T(15456));
-  Version->setText(T(15457) + QLatin1Char(' ') + QString::fromStdString(GetAppVersionString()));
-  ProductName->setText(T(15486));
-  Comments->setText(T(15459));
-  Copyright->setText(T(15460));
+  setWindowTitle(LabelText(15456));
+  Version->setText(LabelText(15457) + QLatin1Char(' ') + QString::fromStdString(GetAppVersionString()));
+  ProductName->setText(LabelText(15486));
+  Comments->setText(LabelText(15459));
+  Copyright->setText(LabelText(15460));
   // The program's own icon, as its windows show it.
   ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
 }

@@ -20,24 +20,15 @@
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/Language.h"
+#include "common/ui/WidgetMake.h"
 
 namespace {
-
-QString T(uint16_t Id) { return QString::fromStdString(PS(Id)); }
 
 // The window's design font; the views and the in-place editor set their own.
 QFont DesignFont() {
   QFont F(QStringLiteral("Arial"));
   F.setPixelSize(11);
   return F;
-}
-
-template <typename TW>
-TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* W = new TW(Parent);
-  W->setObjectName(QString::fromLatin1(Name));
-  W->setGeometry(Left, Top, Width, Height);
-  return W;
 }
 
 // Buttons and combo boxes never take the focus, so every key reaches the window's handlers.

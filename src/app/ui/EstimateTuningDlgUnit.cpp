@@ -10,25 +10,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/ui/DialogSetup.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "common/Language.h"
 #include "common/ui/LanguageFont.h"
+#include "common/ui/WidgetMake.h"
 
 TEstimateTuningDlgForm* EstimateTuningDlgForm = nullptr;
 
 namespace {
 
 constexpr int32_t MaxConfidence = 4;
-
-QString T(uint16_t Id) { return QString::fromStdString(PS(Id)); }
-
-template <typename TW>
-TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* W = new TW(Parent);
-  W->setObjectName(QString::fromLatin1(Name));
-  W->setGeometry(Left, Top, Width, Height);
-  return W;
-}
 
 QLabel* GradeLabel(QWidget* Parent, const char* Name, int Left, int Width, Qt::Alignment Align) {
   auto* L = Make<QLabel>(Parent, Name, Left, 20, Width, 14);
@@ -49,17 +41,10 @@ TEstimateTuningDlgForm::~TEstimateTuningDlgForm() {
 }
 
 void TEstimateTuningDlgForm::BuildControls() {
-  setObjectName(QStringLiteral("EstimateTuningDlgForm"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(447, 510);
+  SetUpFixedDialog(*this, "EstimateTuningDlgForm", 447, 510);
 
-  AcceptTuningBtn = Make<QPushButton>(this, "AcceptTuningBtn", 8, 474, 200, 25);
-  AcceptTuningBtn->setDefault(true);
-  AcceptTuningBtn->setAutoDefault(true);
-  CancelBtn = Make<QPushButton>(this, "CancelBtn", 339, 474, 100, 25);
-  CancelBtn->setAutoDefault(false);
-  connect(AcceptTuningBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  AcceptTuningBtn = MakeAcceptButton(*this, "AcceptTuningBtn", 8, 474, 200, 25);
+  CancelBtn = MakeRejectButton(*this, "CancelBtn", 339, 474, 100, 25);
 
   ConfidenceGroupBox = Make<QGroupBox>(this, "ConfidenceGroupBox", 8, 8, 431, 81);
   // One grade name over each fifth of the bar's scale: grade k sits at k quarters of its width.

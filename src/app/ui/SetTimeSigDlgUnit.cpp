@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/ui/DialogSetup.h"
 #include "common/Language.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/TextSlider2.h"
+#include "common/ui/WidgetMake.h"
 
 TSetTimeSigDlg* SetTimeSigDlg = nullptr;
 
@@ -20,20 +22,10 @@ namespace {
 constexpr int32_t NumeratorOverFourLimit = 6;
 constexpr int32_t BarSliderSpan = 2000;
 
-QString T(uint16_t Id) { return QString::fromStdString(PS(Id)); }
-
 QFont SansSerif(int PixelHeight) {
   QFont F(QStringLiteral("MS Sans Serif"));
   F.setPixelSize(PixelHeight);
   return F;
-}
-
-template <typename TW>
-TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* W = new TW(Parent);
-  W->setObjectName(QString::fromLatin1(Name));
-  W->setGeometry(Left, Top, Width, Height);
-  return W;
 }
 
 QLabel* MakeSliderPlaceholder(QWidget* Parent, const char* Name, int Left) {
@@ -108,9 +100,7 @@ TSetTimeSigDlg::~TSetTimeSigDlg() {
 }
 
 void TSetTimeSigDlg::BuildControls() {
-  setObjectName(QStringLiteral("SetTimeSigDlg"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(266, 133);
+  SetUpFixedDialog(*this, "SetTimeSigDlg", 266, 133);
 
   Bevel1 = Make<QFrame>(this, "Bevel1", 8, 8, 241, 77);
   Bevel1->setFrameShape(QFrame::Box);
@@ -135,14 +125,8 @@ void TSetTimeSigDlg::BuildControls() {
   TimeSigNumCombo->raise();
   TimeSigDenomCombo->raise();
 
-  OKBtn = Make<QPushButton>(this, "OKBtn", 49, 98, 75, 21);
-  OKBtn->setDefault(true);
-  OKBtn->setAutoDefault(true);
-  CancelBtn = Make<QPushButton>(this, "CancelBtn", 148, 98, 75, 21);
-  CancelBtn->setAutoDefault(false);
-  // Esc rejects the dialog, as the Cancel button does.
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  OKBtn = MakeAcceptButton(*this, "OKBtn", 49, 98, 75, 21);
+  CancelBtn = MakeRejectButton(*this, "CancelBtn", 148, 98, 75, 21);
   // Only the user's choices run the list rules; setting an item from code does not.
   connect(TimeSigNumCombo, &QComboBox::activated, this, [this] { TimeSigNumComboChange(); });
   connect(TimeSigDenomCombo, &QComboBox::activated, this, [this] { TimeSigDenomComboChange(); });

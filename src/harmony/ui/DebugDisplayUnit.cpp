@@ -6,21 +6,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "common/ui/WidgetMake.h"
 #include "harmony/DebugDisplay.h"
 
 TDebugDisplayForm* DebugDisplayForm = nullptr;
-
-namespace {
-
-template <typename TW>
-TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* W = new TW(Parent);
-  W->setObjectName(QString::fromLatin1(Name));
-  W->setGeometry(Left, Top, Width, Height);
-  return W;
-}
-
-}  // namespace
 
 TDebugDisplayForm::TDebugDisplayForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setObjectName(QStringLiteral("DebugDisplayForm"));

@@ -1,0 +1,30 @@
+#pragma once
+// The frame and the button pair the program's fixed-size dialogs share.
+#include <QDialog>
+#include <QPushButton>
+
+#include "common/ui/WidgetMake.h"
+
+// A fixed-size dialog with a title bar and close box, kept above the main window.
+inline void SetUpFixedDialog(QDialog& D, const char* Name, int Width, int Height) {
+  D.setObjectName(QString::fromLatin1(Name));
+  D.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  D.setFixedSize(Width, Height);
+}
+
+// The default button: Enter presses it, and it accepts the dialog.
+inline QPushButton* MakeAcceptButton(QDialog& D, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* B = Make<QPushButton>(&D, Name, Left, Top, Width, Height);
+  B->setDefault(true);
+  B->setAutoDefault(true);
+  QObject::connect(B, &QPushButton::clicked, &D, &QDialog::accept);
+  return B;
+}
+
+// The cancel button rejects the dialog, as Esc does; it never becomes the default.
+inline QPushButton* MakeRejectButton(QDialog& D, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* B = Make<QPushButton>(&D, Name, Left, Top, Width, Height);
+  B->setAutoDefault(false);
+  QObject::connect(B, &QPushButton::clicked, &D, &QDialog::reject);
+  return B;
+}

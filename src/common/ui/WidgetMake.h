@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers the windows share to lay out their controls at design positions and to caption
+// them with the program's numbered texts.
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+#include "common/Language.h"
+
+// A child control of type TW named Name at the given design rectangle.
+template <typename TW>
+TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* W = new TW(Parent);
+  W->setObjectName(QString::fromLatin1(Name));
+  W->setGeometry(Left, Top, Width, Height);
+  return W;
+}
+
+// The numbered text Id of the current language, as Qt text.
+inline QString T(uint16_t Id) { return QString::fromStdString(PS(Id)); }
