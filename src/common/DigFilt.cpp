@@ -164,69 +164,49 @@ namespace {
 // With unit gain the peaking and shelf modes are flat: their output is their input.
 inline bool IsFlatMode(const TRBJFilt& F) { return F.FilterMode > RBJAllPass && F.GainMult == 1.0; }
 
+// Runs n samples through the biquad, carrying its delays across calls; Store turns each
+// output value, already scaled by the gain, into the buffer's sample type.
+template <typename TSample, typename TStore>
+void FilterMonoBuf(TRBJFilt& F, const TSample* In, TSample* Out, int32_t n, TStore Store) {
+  if (IsFlatMode(F)) {
+    if (Out != In)
+      for (int32_t i = 0; i < n; ++i) Out[i] = In[i];
+    return;
+  }
+  const double outGain = F.FilterMode > RBJAllPass ? 1.0 : F.GainMult;
+  double x1 = F.LastInSample1, x2 = F.LastInSample2, y1 = F.LastOutSample1, y2 = F.LastOutSample2;
+  for (int32_t i = 0; i < n; ++i) {
+    const double x = In[i];
+    double y = F.B2_div_A0 * x2 + F.B1_div_A0 * x1;
+    y = y + F.B0_div_A0 * x;
+    y = y - F.A2_div_A0 * y2;
+    y = y - F.A1_div_A0 * y1;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    Out[i] = Store(y * outGain);
+  }
+  F.LastInSample1 = x1;
+  F.LastInSample2 = x2;
+  F.LastOutSample1 = y1;
+  F.LastOutSample2 = y2;
+}
+
 }  // namespace
 
 void TRBJFilt::FilterMonoFloatBuf(const float* InFloatPtr, float* OutFloatPtr, int32_t InputNumBytes) {
-  const int32_t n = InputNumBytes / 4;
-  if (IsFlatMode(*this)) {
-    if (OutFloatPtr != InFloatPtr)
-      for (int32_t i = 0; i < n; ++i) OutFloatPtr[i] = InFloatPtr[i];
-    return;
-  }
-  const double outGain = FilterMode > RBJAllPass ? 1.0 : GainMult;
-  double x1 = LastInSample1, x2 = LastInSample2, y1 = LastOutSample1, y2 = LastOutSample2;
-  for (int32_t i = 0; i < n; ++i) {
-    const double x = InFloatPtr[i];
-    double y = B2_div_A0 * x2 + B1_div_A0 * x1;
-    y = y + B0_div_A0 * x;
-    y = y - A2_div_A0 * y2;
-    y = y - A1_div_A0 * y1;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    OutFloatPtr[i] = static_cast<float>(y * outGain);
-  }
-  LastInSample1 = x1;
-  LastInSample2 = x2;
-  LastOutSample1 = y1;
-  LastOutSample2 = y2;
+  FilterMonoBuf(*this, InFloatPtr, OutFloatPtr, InputNumBytes / 4, [](double v) { return static_cast<float>(v); });
 }
 
 void TRBJFilt::FilterMonoShortBuf(const int16_t* InShortPtr, int16_t* OutShortPtr, int32_t InputNumBytes) {
-  const int32_t n = InputNumBytes / 2;
-  if (IsFlatMode(*this)) {
-    if (OutShortPtr != InShortPtr)
-      for (int32_t i = 0; i < n; ++i) OutShortPtr[i] = InShortPtr[i];
-    return;
-  }
-  const double outGain = FilterMode > RBJAllPass ? 1.0 : GainMult;
-  double x1 = LastInSample1, x2 = LastInSample2, y1 = LastOutSample1, y2 = LastOutSample2;
-  for (int32_t i = 0; i < n; ++i) {
-    const double x = InShortPtr[i];
-    double y = B2_div_A0 * x2 + B1_div_A0 * x1;
-    y = y + B0_div_A0 * x;
-    y = y - A2_div_A0 * y2;
-    y = y - A1_div_A0 * y1;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
+  FilterMonoBuf(*this, InShortPtr, OutShortPtr, InputNumBytes / 2, [](double v) -> int16_t {
     // Saturate rather than wrap: a resonant filter can overshoot full scale.
-    const double out = std::nearbyint(y * outGain);
-    int16_t s;
-    if (out >= 32767.0)
-      s = 32767;
-    else if (out > -32768.0)
-      s = static_cast<int16_t>(out);
-    else
-      s = -32768;  // a NaN too, as the checked conversions give
-    OutShortPtr[i] = s;
-  }
-  LastInSample1 = x1;
-  LastInSample2 = x2;
-  LastOutSample1 = y1;
-  LastOutSample2 = y2;
+    const double out = std::nearbyint(v);
+    if (out >= 32767.0) return 32767;
+    if (out > -32768.0) return static_cast<int16_t>(out);
+    return -32768;  // a NaN too, as the checked conversions give
+  });
 }
 
 void TRBJFilt::InitDelays() {
