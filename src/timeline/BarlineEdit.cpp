@@ -30,6 +30,15 @@ void ReSpaceAndResetBar(TBarInfo& Bar, int64_t NumFrames) {
   ResetAnalysisFrames(Bar);
 }
 
+// A bar added after Before takes its meter, the next bar number and no user-set barline.
+void ContinueMeterOf(TBarInfo& New, const TBarInfo& Before) {
+  New.NumEighths = Before.NumEighths;
+  New.InvBeatSize = Before.InvBeatSize;
+  New.NumBeats = Before.NumBeats;
+  New.BarNum = Before.BarNum + 1;
+  New.IsGBL = false;
+}
+
 }  // namespace
 
 void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarlineSamp) {
@@ -80,12 +89,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
     while (E > 0 && A + E <= NumFrames - 1 && BarInfoAryNumBars < MaxBarsInUse) {
       const int32_t K = BarInfoAryNumBars++;
       TBarInfo& New = BarInfoAry[K];
-      const TBarInfo& Before = BarInfoAry[K - 1];
-      New.NumEighths = Before.NumEighths;
-      New.InvBeatSize = Before.InvBeatSize;
-      New.NumBeats = Before.NumBeats;
-      New.BarNum = Before.BarNum + 1;
-      New.IsGBL = false;
+      ContinueMeterOf(New, BarInfoAry[K - 1]);
       New.EighthNoteSamp[0] = FrameOf(A, NumFrames);
       if (New.BarNum == 0) UpdateBar1IdxAndBar1Samp(K);
       New.BarDurSamps = D;
@@ -116,13 +120,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
       if (K > I && !(E > 0 && A + E <= NumFrames - 1)) break;
       if (K >= BarInfoAryNumBars) {
         BarInfoAryNumBars = K + 1;
-        TBarInfo& New = BarInfoAry[K];
-        const TBarInfo& Before = BarInfoAry[K - 1];
-        New.NumEighths = Before.NumEighths;
-        New.InvBeatSize = Before.InvBeatSize;
-        New.NumBeats = Before.NumBeats;
-        New.BarNum = Before.BarNum + 1;
-        New.IsGBL = false;
+        ContinueMeterOf(BarInfoAry[K], BarInfoAry[K - 1]);
       }
       TBarInfo& Bar = BarInfoAry[K];
       const int32_t N = Bar.NumEighths;
