@@ -20,6 +20,21 @@
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
+namespace {
+
+// A chord-sheet menu command works on the cell under the right-click, with playback paused and
+// any in-place edit finished first; false when there is no song or no cell there.
+bool ChordMenuHit(TAudioToMidiForm& F, int32_t& Bar, int32_t& Eighth) {
+  if (!BeatMapStretch) return false;
+  if (PlayState.load() == 2) F.PlayButtonClick(&F);
+  F.PossiblyStopInplaceEditing();
+  int32_t Samp = 0;
+  bool PartMarker = false;
+  return F.CSheetPixelToBarAndEighthIdx(F.CSRtClickPt.x(), F.CSRtClickPt.y(), Bar, Eighth, Samp, PartMarker);
+}
+
+}  // namespace
+
 void TAudioToMidiForm::InstallChordEditing() {
   connect(CSRtClickMenu_EditChord_MI, &QAction::triggered, this, [this] { CSRtClickMenu_EditChord_MIClick(); });
   connect(CSRtClickMenu_UnEditChord_MI, &QAction::triggered, this, [this] { CSRtClickMenu_UnEditChord_MIClick(); });
@@ -116,22 +131,14 @@ bool TAudioToMidiForm::PossiblyStopInplaceEditing() {
 }
 
 void TAudioToMidiForm::CSRtClickMenu_EditChord_MIClick() {
-  if (!BeatMapStretch) return;
-  if (PlayState.load() == 2) PlayButtonClick(this);
-  PossiblyStopInplaceEditing();
-  int32_t Bar = 0, Eighth = 0, Samp = 0;
-  bool PartMarker = false;
-  if (!CSheetPixelToBarAndEighthIdx(CSRtClickPt.x(), CSRtClickPt.y(), Bar, Eighth, Samp, PartMarker)) return;
+  int32_t Bar = 0, Eighth = 0;
+  if (!ChordMenuHit(*this, Bar, Eighth)) return;
   EnterInplaceEditing(1, Bar, HalfOfHitEighth(BarInfoAry[Bar], Eighth), {}, true);
 }
 
 void TAudioToMidiForm::CSRtClickMenu_UnEditChord_MIClick() {
-  if (!BeatMapStretch) return;
-  if (PlayState.load() == 2) PlayButtonClick(this);
-  PossiblyStopInplaceEditing();
-  int32_t Bar = 0, Eighth = 0, Samp = 0;
-  bool PartMarker = false;
-  if (!CSheetPixelToBarAndEighthIdx(CSRtClickPt.x(), CSRtClickPt.y(), Bar, Eighth, Samp, PartMarker)) return;
+  int32_t Bar = 0, Eighth = 0;
+  if (!ChordMenuHit(*this, Bar, Eighth)) return;
   {
     std::lock_guard Lock(AnalysisLock);
     TBarInfo& Info = BarInfoAry[Bar];
