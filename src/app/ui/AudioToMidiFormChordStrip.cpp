@@ -10,6 +10,7 @@
 #include "app/ChordStrip.h"
 #include "app/NoteBars.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/BarLines.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/SampleConversion.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-constexpr uint32_t StripRed = 0x0000FF;
 constexpr uint32_t StripDarkGreen = 0x008000;
-
-void VLine(Platform::TCanvas& C, int32_t X, int32_t H) {
-  C.MoveTo(X, 0);
-  C.LineTo(X, H);
-}
 
 }  // namespace
 
@@ -86,13 +81,7 @@ void TAudioToMidiForm::CStripPBPaint(QPainter& P) {
       if (Samp >= WavDisplayStartSamp) {
         X1 = PixelOf(Samp);
         if (Eighth == 0 && Bar.BarNum == 0) {
-          C.SetPenColor(StripRed);
-          VLine(C, X1 - 1, H);
-          VLine(C, X1 + 1, H);
-          C.SetPenColor(Blk1);
-          VLine(C, X1 - 2, H);
-          VLine(C, X1 + 2, H);
-          VLine(C, X1, H);
+          BarOneLines(C, X1, H);
         } else if (Eighth == 0) {
           C.SetPenColor(Blk1);
           VLine(C, X1, H);

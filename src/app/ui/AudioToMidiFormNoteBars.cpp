@@ -6,6 +6,7 @@
 
 #include "app/NoteBars.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/BarLines.h"
 #include "app/ui/PaintBox.h"
 #include "common/SampleConversion.h"
 #include "harmony/AnalysisDriver.h"
@@ -111,11 +112,7 @@ void TAudioToMidiForm::NotesPBPaint(QPainter& P) {
       if (Samp < WavDisplayStartSamp) continue;
       const int32_t X1 = Pixel(Samp);
       if (J == 0 && B.BarNum == 0) {
-        VLine(C, X1 - 1, H, Red);
-        VLine(C, X1 + 1, H, Red);
-        VLine(C, X1 - 2, H, Blk1);
-        VLine(C, X1 + 2, H, Blk1);
-        VLine(C, X1, H, Blk1);
+        BarOneLines(C, X1, H);
       } else if (J == 0) {
         VLine(C, X1, H, Blk1);
         VLine(C, X1 + 1, H, Blk1);

@@ -9,6 +9,7 @@
 #include "app/AudioOutput.h"
 #include "app/BarRuler.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/BarLines.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/SampleConversion.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr uint32_t RulerRed = 0x0000FF;
 constexpr uint32_t RulerGreen = 0x00FF00;
 constexpr uint32_t RulerDarkGreen = 0x008000;
-
-void VLine(Platform::TCanvas& C, int32_t X, int32_t H) {
-  C.MoveTo(X, 0);
-  C.LineTo(X, H);
-}
 
 }  // namespace
 
@@ -92,13 +88,7 @@ void TAudioToMidiForm::PosPBPaint(QPainter& P) {
       C.SetFontColor(Blk1);
       C.TextOut(X1 + 2, Y, QString::fromStdString(Mark.Label));
       if (Mark.Kind == TRulerMarkKind::Barline && Bar.BarNum == 0) {
-        C.SetPenColor(RulerRed);
-        VLine(C, X1 - 1, PosBot);
-        VLine(C, X1 + 1, PosBot);
-        C.SetPenColor(Blk1);
-        VLine(C, X1 - 2, PosBot);
-        VLine(C, X1 + 2, PosBot);
-        VLine(C, X1, PosBot);
+        BarOneLines(C, X1, PosBot);
       }
     }
     if (PastWindow) break;
