@@ -1,4 +1,5 @@
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/ViewDrawOverride.h"
 
 #include <gtest/gtest.h>
@@ -110,26 +111,9 @@ class MainWindow : public testing::Test {
     const int32_t Rate = 44100;
     TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, Chords.size()));
     const TChordSong Song = AddChordSong(Audio, 120.0, 4410, Chords);
-    const std::string Path = Dir.File("song.wav");
-    ASSERT_TRUE(WriteAudioFile(Path, Audio));
-    BeatMapStretch = new TBeatMapStretch;
-    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
-    BeatMapStretch->BarInfoClearAll(true, true, true, true);
-    for (size_t B = 0; B < Song.BarStarts.size(); ++B) {
-      TBarInfo& Bar = BarInfoAry[B];
-      Bar.BarNum = static_cast<int32_t>(B);
-      Bar.NumBeats = 4;
-      Bar.NumEighths = 8;
-      Bar.InvBeatSize = 1;
-      Bar.BarDurSamps = static_cast<int32_t>(Song.BarFrames);
-      for (int E = 0; E < 8; ++E)
-        Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
-    }
-    BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
-    for (TFilterBank* Bank : {Form->FilterBankFgnd.get(), Form->FilterBankBgnd.get()})
-      Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat, static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames),
-                            BeatMapStretch->SampRate);
-    Form->AnalysisDriver->SetSong(BeatMapStretch);
+    ASSERT_NO_FATAL_FAILURE(ReadSongFile(Dir.File("song.wav"), Audio));
+    LayChordSongGrid(Song);
+    HandSongToAnalysis(*Form);
     BeatMapStretch->ReadyToGo = true;
     Form->ZoomFracOfWavFile = 1.0;
     Form->CalcHorzScrollMul();

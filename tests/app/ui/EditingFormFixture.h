@@ -20,6 +20,7 @@
 #include "app/HostRestore.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "harmony/AnalysisDriver.h"
 #include "harmony/BackgroundAnalyzer.h"
@@ -50,28 +51,13 @@ class TEditingFormTest : public testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClearAll();
   }
-  static void ClearAll() {
-    ClearAudioToMidiFormGlobals();
-    ClearBarTableGlobals();
-    ClearTempoGlobals();
-    ClearQVLExchange();
-    ClearSongKey();
-    ClearBackgroundAnalyzerGlobals();
-    ClearPlaybackGlobals();
-    ClearAudioOutputGlobals();
-  }
+  static void ClearAll() { ClearFormTestGlobals(); }
 
   // Reads the file into the window's song object and hands the audio to the banks; the song is
   // ready once the caller has laid its grid (FinishSong).
   void ReadSong(const TAudioFixture& Audio) {
-    const std::string Path = Dir.File("song.wav");
-    ASSERT_TRUE(WriteAudioFile(Path, Audio));
-    BeatMapStretch = new TBeatMapStretch;
-    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
-    for (TFilterBank* Bank : {Form->FilterBankFgnd.get(), Form->FilterBankBgnd.get()})
-      Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat,
-                            static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames), BeatMapStretch->SampRate);
-    Form->AnalysisDriver->SetSong(BeatMapStretch);
+    ASSERT_NO_FATAL_FAILURE(ReadSongFile(Dir.File("song.wav"), Audio));
+    HandSongToAnalysis(*Form);
   }
   // As opening a song: eight seconds in view from the start, the lists on the default time
   // signature, the stream opened, stopped at frame 0.
@@ -122,18 +108,7 @@ class TEditingFormTest : public testing::Test {
     ReadSong(Audio);
     BeatMapStretch->SampsPerMinute = Rate * 60.0;
     BeatMapStretch->SampsPerMs = Rate / 1000.0;
-    BeatMapStretch->BarInfoClearAll(true, true, true, true);
-    for (size_t B = 0; B < Song.BarStarts.size(); ++B) {
-      TBarInfo& Bar = BarInfoAry[B];
-      Bar.BarNum = static_cast<int32_t>(B);
-      Bar.NumBeats = 4;
-      Bar.NumEighths = 8;
-      Bar.InvBeatSize = 1;
-      Bar.BarDurSamps = static_cast<int32_t>(Song.BarFrames);
-      for (int E = 0; E < 8; ++E)
-        Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
-    }
-    BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
+    LayChordSongGrid(Song);
     BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
     FinishSong();
   }

@@ -20,6 +20,7 @@
 #include "app/Playback.h"
 #include "app/ViewGeometry.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "harmony/AnalysisDriver.h"
@@ -68,16 +69,7 @@ class KeyCommandsForm : public testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ClearAll();
   }
-  static void ClearAll() {
-    ClearAudioToMidiFormGlobals();
-    ClearBarTableGlobals();
-    ClearTempoGlobals();
-    ClearQVLExchange();
-    ClearSongKey();
-    ClearBackgroundAnalyzerGlobals();
-    ClearPlaybackGlobals();
-    ClearAudioOutputGlobals();
-  }
+  static void ClearAll() { ClearFormTestGlobals(); }
 
   // A song of eight chords, one per 4/4 bar of two seconds, under a grid laid on its bars, set
   // up as opening a song does; the window counts as shown.
@@ -85,29 +77,12 @@ class KeyCommandsForm : public testing::Test {
     const std::vector<std::string> Chords = {"C", "F", "G", "C", "Am", "Dm", "G", "C"};
     TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, Chords.size()));
     Song = AddChordSong(Audio, 120.0, 4410, Chords);
-    const std::string Path = Dir.File("song.wav");
-    ASSERT_TRUE(WriteAudioFile(Path, Audio));
-    BeatMapStretch = new TBeatMapStretch;
-    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
-    for (TFilterBank* Bank : {Form->FilterBankFgnd.get(), Form->FilterBankBgnd.get()})
-      Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat, static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames),
-                            BeatMapStretch->SampRate);
-    Form->AnalysisDriver->SetSong(BeatMapStretch);
+    ASSERT_NO_FATAL_FAILURE(ReadSongFile(Dir.File("song.wav"), Audio));
+    HandSongToAnalysis(*Form);
     BeatMapStretch->SampsPerMinute = Rate * 60.0;
     BeatMapStretch->SampsPerMs = Rate / 1000.0;
     BeatMapStretch->CalcPCueAry();
-    BeatMapStretch->BarInfoClearAll(true, true, true, true);
-    for (size_t B = 0; B < Song.BarStarts.size(); ++B) {
-      TBarInfo& Bar = BarInfoAry[B];
-      Bar.BarNum = static_cast<int32_t>(B);
-      Bar.NumBeats = 4;
-      Bar.NumEighths = 8;
-      Bar.InvBeatSize = 1;
-      Bar.BarDurSamps = static_cast<int32_t>(Song.BarFrames);
-      for (int E = 0; E < 8; ++E)
-        Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
-    }
-    BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
+    LayChordSongGrid(Song);
     BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
     BeatMapStretch->ReadyToGo = true;
     Form->ZoomFracOfWavFile = 1.0;

@@ -1,0 +1,63 @@
+#pragma once
+// Pieces of setting up the main window with a real song that the window tests share.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/AudioOutput.h"
+#include "app/HostRestore.h"
+#include "app/Playback.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
+#include "harmony/ChordNames.h"
+#include "harmony/FilterBank.h"
+#include "support/AudioFixture.h"
+#include "support/ChordSong.h"
+#include "timeline/BarTable.h"
+#include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
+
+// Every global the window, the song, the worker and the audio output keep between tests.
+inline void ClearFormTestGlobals() {
+  ClearAudioToMidiFormGlobals();
+  ClearBarTableGlobals();
+  ClearTempoGlobals();
+  ClearQVLExchange();
+  ClearSongKey();
+  ClearBackgroundAnalyzerGlobals();
+  ClearPlaybackGlobals();
+  ClearAudioOutputGlobals();
+}
+
+// Writes the audio to Path and reads it into a new song object. Callers wrap it in
+// ASSERT_NO_FATAL_FAILURE to stop at a failure.
+inline void ReadSongFile(const std::string& Path, const TAudioFixture& Audio) {
+  ASSERT_TRUE(WriteAudioFile(Path, Audio));
+  BeatMapStretch = new TBeatMapStretch;
+  ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
+}
+
+// Hands the song's audio to both of the window's filter banks and the song to its analysis.
+inline void HandSongToAnalysis(TAudioToMidiForm& Form) {
+  for (TFilterBank* Bank : {Form.FilterBankFgnd.get(), Form.FilterBankBgnd.get()})
+    Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat, static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames),
+                          BeatMapStretch->SampRate);
+  Form.AnalysisDriver->SetSong(BeatMapStretch);
+}
+
+// A cleared bar table with one 4/4 bar of eight even eighths on each of the chord song's bars.
+inline void LayChordSongGrid(const TChordSong& Song) {
+  BeatMapStretch->BarInfoClearAll(true, true, true, true);
+  for (size_t B = 0; B < Song.BarStarts.size(); ++B) {
+    TBarInfo& Bar = BarInfoAry[B];
+    Bar.BarNum = static_cast<int32_t>(B);
+    Bar.NumBeats = 4;
+    Bar.NumEighths = 8;
+    Bar.InvBeatSize = 1;
+    Bar.BarDurSamps = static_cast<int32_t>(Song.BarFrames);
+    for (int E = 0; E < 8; ++E)
+      Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
+  }
+  BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
+}
