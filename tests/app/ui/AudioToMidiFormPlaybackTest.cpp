@@ -19,6 +19,7 @@
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/ViewDrawOverride.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
@@ -89,11 +90,7 @@ class MainWindowPlayback : public testing::Test {
       for (int E = 0; E < 8; ++E) Bar.EighthNoteSamp[E] = B * BarFrames + E * BarFrames / 8;
     }
     BarInfoAryNumBars = NumBars;
-    BeatMapStretch->ReadyToGo = true;
-    Form->ZoomFracOfWavFile = std::min(1.0, 8.0 * Rate / static_cast<double>(NumFrames));
-    Form->CalcHorzScrollMul();
-    Form->HorzScroll->setValue(0);
-    SetWindowFromScrollPos(*Form, 0);
+    ShowSongFromStart(*Form, std::min(1.0, 8.0 * Rate / static_cast<double>(NumFrames)));
     Form->OpenOutputStreamForSong(*BeatMapStretch);
     ASSERT_NE(FPaStreamP, nullptr);
     Form->StopButtonClick();

@@ -114,11 +114,7 @@ class MainWindow : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(ReadSongFile(Dir.File("song.wav"), Audio));
     LayChordSongGrid(Song);
     HandSongToAnalysis(*Form);
-    BeatMapStretch->ReadyToGo = true;
-    Form->ZoomFracOfWavFile = 1.0;
-    Form->CalcHorzScrollMul();
-    Form->HorzScroll->setValue(0);
-    SetWindowFromScrollPos(*Form, 0);
+    ShowSongFromStart(*Form, 1.0);
   }
   static bool BarAnalysed(int32_t Bar) {
     std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);

@@ -2,11 +2,13 @@
 // Pieces of setting up the main window with a real song that the window tests share.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <string>
 
 #include "app/AudioOutput.h"
 #include "app/HostRestore.h"
 #include "app/Playback.h"
+#include "app/ViewGeometry.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "harmony/AnalysisDriver.h"
 #include "harmony/BackgroundAnalyzer.h"
@@ -60,4 +62,14 @@ inline void LayChordSongGrid(const TChordSong& Song) {
       Bar.EighthNoteSamp[E] = static_cast<int32_t>(Song.BarStarts[B] + static_cast<int64_t>(E * Song.BarFrames / 8));
   }
   BarInfoAryNumBars = static_cast<int32_t>(Song.BarStarts.size());
+}
+
+// The song counts as ready and the views show it from its start at the given fraction of the
+// file per window width.
+inline void ShowSongFromStart(TAudioToMidiForm& Form, double ZoomFracOfWavFile) {
+  BeatMapStretch->ReadyToGo = true;
+  Form.ZoomFracOfWavFile = ZoomFracOfWavFile;
+  Form.CalcHorzScrollMul();
+  Form.HorzScroll->setValue(0);
+  SetWindowFromScrollPos(Form, 0);
 }

@@ -20,7 +20,7 @@
 #include "app/Playback.h"
 #include "app/ViewGeometry.h"
 #include "app/ui/AudioToMidiForm.h"
-#include "app/ui/FormSongSetup.h"
+#include "app/ui/EditingFormFixture.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "harmony/AnalysisDriver.h"
@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int32_t Rate = 44100;
-
 // Stands for the control that has the focus: it takes every key that reaches it.
 class TKeySink final : public QWidget {
  public:
@@ -54,22 +52,12 @@ class TKeySink final : public QWidget {
   }
 };
 
-class KeyCommandsForm : public testing::Test {
+class KeyCommandsForm : public TEditingFormTest {
  protected:
-  static void SetUpTestSuite() { InitKordStuff(); }
   void SetUp() override {
-    ClearAll();
-    Form = new TAudioToMidiForm;
-    Form->IdleTimer->stop();
+    TEditingFormTest::SetUp();
     Sink = new TKeySink(Form->ClientPanel);
   }
-  void TearDown() override {
-    delete Form.data();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ClearAll();
-  }
-  static void ClearAll() { ClearFormTestGlobals(); }
 
   // A song of eight chords, one per 4/4 bar of two seconds, under a grid laid on its bars, set
   // up as opening a song does; the window counts as shown.
@@ -77,18 +65,13 @@ class KeyCommandsForm : public testing::Test {
     const std::vector<std::string> Chords = {"C", "F", "G", "C", "Am", "Dm", "G", "C"};
     TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, Chords.size()));
     Song = AddChordSong(Audio, 120.0, 4410, Chords);
-    ASSERT_NO_FATAL_FAILURE(ReadSongFile(Dir.File("song.wav"), Audio));
-    HandSongToAnalysis(*Form);
+    ASSERT_NO_FATAL_FAILURE(ReadSong(Audio));
     BeatMapStretch->SampsPerMinute = Rate * 60.0;
     BeatMapStretch->SampsPerMs = Rate / 1000.0;
     BeatMapStretch->CalcPCueAry();
     LayChordSongGrid(Song);
     BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
-    BeatMapStretch->ReadyToGo = true;
-    Form->ZoomFracOfWavFile = 1.0;
-    Form->CalcHorzScrollMul();
-    Form->HorzScroll->setValue(0);
-    SetWindowFromScrollPos(*Form, 0);
+    ShowSongFromStart(*Form, 1.0);
     Form->OpenOutputStreamForSong(*BeatMapStretch);
     ASSERT_NE(FPaStreamP, nullptr);
     Form->StopButtonClick();
@@ -124,11 +107,6 @@ class KeyCommandsForm : public testing::Test {
     return Done();
   }
 
-  TFakeAudioBackend Fake;
-  TAudioBackendInstall Install{Fake};
-  TRecordingMessageBoxes Boxes;
-  TTempDir Dir;
-  QPointer<TAudioToMidiForm> Form;
   TKeySink* Sink = nullptr;
   TChordSong Song;
 };
