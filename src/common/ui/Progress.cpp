@@ -10,15 +10,9 @@
 
 #include "common/Language.h"
 #include "common/ui/LanguageFont.h"
+#include "common/ui/WidgetMake.h"
 
 int32_t ProgressAmt = 0;
-
-namespace {
-
-// The window system's bar keeps its position inside its range; Qt's would ignore such a value.
-void SetBarPos(QProgressBar* Bar, int32_t Pos) { Bar->setValue(qBound(Bar->minimum(), Pos, Bar->maximum())); }
-
-}  // namespace
 
 TProgressForm::TProgressForm(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
@@ -30,9 +24,7 @@ TProgressForm::TProgressForm(QWidget* Parent)
   setFont(font);
   setFixedSize(395, 172);
 
-  ProgressFileLabel = new QLabel(this);
-  ProgressFileLabel->setObjectName("ProgressFileLabel");
-  ProgressFileLabel->setGeometry(8, 8, 377, 73);
+  ProgressFileLabel = Make<QLabel>(this, "ProgressFileLabel", 8, 8, 377, 73);
   ProgressFileLabel->setWordWrap(true);
   ProgressFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // A font of its own, which the window's font rule leaves alone.
@@ -40,16 +32,13 @@ TProgressForm::TProgressForm(QWidget* Parent)
   labelFont.setPixelSize(11);
   ProgressFileLabel->setFont(labelFont);
 
-  AbortButton = new QPushButton("Cancel", this);
-  AbortButton->setObjectName("AbortButton");
-  AbortButton->setGeometry(152, 136, 89, 21);
+  AbortButton = Make<QPushButton>(this, "AbortButton", 152, 136, 89, 21);
+  AbortButton->setText("Cancel");
   AbortButton->setAutoDefault(false);
   AbortButton->hide();
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
 
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setGeometry(8, 99, 377, 20);
+  ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1", 8, 99, 377, 20);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -67,8 +56,8 @@ TProgressForm::~TProgressForm() {
 
 void TProgressForm::FormCreate() {
   ApplyLanguageFont(this);
-  setWindowTitle(QString::fromStdString(PS(15070)));
-  AbortButton->setText(QString::fromStdString(PS(15057)));
+  setWindowTitle(T(15070));
+  AbortButton->setText(T(15057));
 }
 
 void TProgressForm::OpenProgress(const std::string& ProgrssStr, int32_t Max, bool CancelIsVisible) {

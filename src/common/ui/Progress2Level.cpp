@@ -11,33 +11,25 @@
 
 #include "common/Language.h"
 #include "common/ui/LanguageFont.h"
+#include "common/ui/WidgetMake.h"
 
 namespace {
 
-// The window system's bar keeps its position inside its range; Qt's would ignore such a value.
-void SetBarPos(QProgressBar* Bar, int32_t Pos) { Bar->setValue(qBound(Bar->minimum(), Pos, Bar->maximum())); }
-
 QFrame* NewBevel(QWidget* Parent, const char* Name, int Top) {
-  auto* bevel = new QFrame(Parent);
-  bevel->setObjectName(Name);
+  auto* bevel = Make<QFrame>(Parent, Name, 4, Top, 385, 66);
   bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  bevel->setGeometry(4, Top, 385, 66);
   return bevel;
 }
 
 QLabel* NewRowLabel(QWidget* Parent, const char* Name, int Top) {
-  auto* label = new QLabel(Parent);
-  label->setObjectName(Name);
-  label->setGeometry(8, Top, 377, 33);
+  auto* label = Make<QLabel>(Parent, Name, 8, Top, 377, 33);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
 QProgressBar* NewRowBar(QWidget* Parent, const char* Name, int Top) {
-  auto* bar = new QProgressBar(Parent);
-  bar->setObjectName(Name);
-  bar->setGeometry(8, Top, 377, 17);
+  auto* bar = Make<QProgressBar>(Parent, Name, 8, Top, 377, 17);
   bar->setTextVisible(false);
   bar->setRange(0, 100);
   bar->setValue(0);
@@ -64,9 +56,8 @@ TProgress2LevelForm::TProgress2LevelForm(QWidget* Parent)
   ProgressFileLabel2 = NewRowLabel(this, "ProgressFileLabel2", 82);
   ProgressBar2 = NewRowBar(this, "ProgressBar2", 119);
 
-  AbortButton = new QPushButton("Cancel", this);
-  AbortButton->setObjectName("AbortButton");
-  AbortButton->setGeometry(152, 150, 89, 21);
+  AbortButton = Make<QPushButton>(this, "AbortButton", 152, 150, 89, 21);
+  AbortButton->setText("Cancel");
   AbortButton->setAutoDefault(false);
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
 
@@ -83,8 +74,8 @@ TProgress2LevelForm::~TProgress2LevelForm() {
 
 void TProgress2LevelForm::FormCreate() {
   ApplyLanguageFont(this);
-  setWindowTitle(QString::fromStdString(PS(15070)));
-  AbortButton->setText(QString::fromStdString(PS(15057)));
+  setWindowTitle(T(15070));
+  AbortButton->setText(T(15057));
   Progress1IsOpen = false;
   Progress2IsOpen = false;
 }

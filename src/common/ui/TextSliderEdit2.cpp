@@ -11,6 +11,7 @@
 #include <charconv>
 
 #include "common/Language.h"
+#include "common/ui/WidgetMake.h"
 #include "platform/MessageBoxes.h"
 
 TTextSliderEditDlg* TextSliderEditDlg = nullptr;
@@ -19,9 +20,9 @@ namespace {
 
 QPushButton* NewGlyphButton(QWidget* Parent, const char* Name, QStyle::StandardPixmap Glyph, int Left,
                             const QString& Caption) {
-  auto* b = new QPushButton(Parent->style()->standardIcon(Glyph), Caption, Parent);
-  b->setObjectName(Name);
-  b->setGeometry(Left, 8, 30, 25);
+  auto* b = Make<QPushButton>(Parent, Name, Left, 8, 30, 25);
+  b->setIcon(Parent->style()->standardIcon(Glyph));
+  b->setText(Caption);
   b->setAutoDefault(false);
   return b;
 }
@@ -44,9 +45,7 @@ TTextSliderEditDlg::TTextSliderEditDlg(QWidget* AOwner)
   setPalette(pal);
   setFixedSize(187, 41);
 
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName("Edit1");
-  Edit1->setGeometry(8, 8, 56, 21);
+  Edit1 = Make<QLineEdit>(this, "Edit1", 8, 8, 56, 21);
   QFont plain = font;
   plain.setBold(false);
   Edit1->setFont(plain);

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the windows share to lay out their controls at design positions and to caption
 // them with the program's numbered texts.
+#include <QProgressBar>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -15,6 +16,9 @@ TW* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int He
   W->setGeometry(Left, Top, Width, Height);
   return W;
 }
+
+// The window system's bar keeps its position inside its range; Qt's would ignore such a value.
+inline void SetBarPos(QProgressBar* Bar, int32_t Pos) { Bar->setValue(qBound(Bar->minimum(), Pos, Bar->maximum())); }
 
 // The numbered text Id of the current language, as Qt text.
 inline QString T(uint16_t Id) { return QString::fromStdString(PS(Id)); }
