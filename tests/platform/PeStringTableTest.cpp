@@ -5,15 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/ByteFile.h"
 #include "support/LanguageLibrary.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // Byte offset of the UTF-16LE form of Text in Image.
 std::size_t FindUtf16(const std::vector<uint8_t>& Image, const std::u16string& Text) {

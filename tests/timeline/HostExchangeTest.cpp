@@ -8,34 +8,11 @@
 #include <iterator>
 
 #include "platform/Folders.h"
+#include "support/ByteFile.h"
 #include "support/TempDir.h"
 #include "timeline/GridTestSupport.h"
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-}
-
-int32_t S32At(const std::vector<uint8_t>& B, size_t Off) {
-  uint32_t V = 0;
-  for (int i = 0; i < 4; ++i) V |= static_cast<uint32_t>(B.at(Off + i)) << (8 * i);
-  return static_cast<int32_t>(V);
-}
-
-double F64At(const std::vector<uint8_t>& B, size_t Off) {
-  uint64_t U = 0;
-  for (int i = 0; i < 8; ++i) U |= static_cast<uint64_t>(B.at(Off + i)) << (8 * i);
-  double V;
-  std::memcpy(&V, &U, 8);
-  return V;
-}
 
 // A host main file naming Audio, of Size bytes.
 std::vector<uint8_t> HostMainFile(const std::string& Audio, size_t Size) {

@@ -42,6 +42,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "support/AudioFixture.h"
+#include "support/ByteFile.h"
 #include "support/ChordSong.h"
 #include "support/TempDir.h"
 #include "timeline/BarTable.h"
@@ -76,27 +77,6 @@ constexpr size_t OffOVUseOnly = 8016;
 constexpr size_t BarNumOff = 0, TSNumOff = 4, TSDenOff = 8, NumEighthsOff = 12, TempoOff = 16, ChordsOff = 36;
 constexpr size_t EighthMsOff = 192;
 
-std::vector<uint8_t> ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-void WriteAll(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-}
-uint32_t U32At(const std::vector<uint8_t>& B, size_t Off) {
-  uint32_t V = 0;
-  for (int i = 0; i < 4; ++i) V |= static_cast<uint32_t>(B.at(Off + i)) << (8 * i);
-  return V;
-}
-int32_t S32At(const std::vector<uint8_t>& B, size_t Off) { return static_cast<int32_t>(U32At(B, Off)); }
-double F64At(const std::vector<uint8_t>& B, size_t Off) {
-  uint64_t U = 0;
-  for (int i = 0; i < 8; ++i) U |= static_cast<uint64_t>(B.at(Off + i)) << (8 * i);
-  double V;
-  std::memcpy(&V, &U, 8);
-  return V;
-}
 std::string TextAt(const std::vector<uint8_t>& B, size_t Off) {
   return std::string(reinterpret_cast<const char*>(&B.at(Off + 1)), B.at(Off));
 }
