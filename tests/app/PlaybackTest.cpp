@@ -16,20 +16,13 @@
 #include "app/Playback.h"
 #include "platform/MessageBoxes.h"
 #include "support/AudioFixture.h"
+#include "support/RecordingBoxes.h"
 #include "support/TempDir.h"
 #include "timeline/BeatMapStretch.h"
 
 namespace {
 
 int16_t SampleOf(int64_t Frame) { return static_cast<int16_t>(Frame % 30000 + 1); }
-
-class TBoxes final : public Platform::IMessageBoxes {
- public:
-  std::vector<std::string> Texts;
-  void ShowOk(const std::string& Text, const std::string&) override { Texts.push_back(Text); }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void Beep() override {}
-};
 
 // The window as the playback code sees it.
 class TRecordingWindow final : public IPlaybackWindow {
@@ -88,7 +81,7 @@ class AppPlaybackTest : public ::testing::Test {
 
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
-  TBoxes Boxes;
+  TRecordingBoxes Boxes;
   TRecordingWindow Window;
   TTempDir Dir;
   int NextFile = 0;

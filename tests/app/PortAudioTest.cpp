@@ -15,18 +15,11 @@
 #include "app/Playback.h"
 #include "platform/MessageBoxes.h"
 #include "support/AudioFixture.h"
+#include "support/RecordingBoxes.h"
 #include "support/TempDir.h"
 #include "timeline/BeatMapStretch.h"
 
 namespace {
-
-class TBoxes final : public Platform::IMessageBoxes {
- public:
-  std::vector<std::string> Texts;
-  void ShowOk(const std::string& Text, const std::string&) override { Texts.push_back(Text); }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void Beep() override {}
-};
 
 class TNoWindow final : public IPlaybackWindow {
  public:
@@ -57,7 +50,7 @@ TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown)
     Out.close();
     setenv("ALSA_CONFIG_PATH", Conf.c_str(), 1);
   }
-  TBoxes Boxes;
+  TRecordingBoxes Boxes;
   Platform::SetMessageBoxes(&Boxes);
   ClearAudioOutputGlobals();
   ClearPlaybackGlobals();

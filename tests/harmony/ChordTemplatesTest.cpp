@@ -8,18 +8,11 @@
 #include "harmony/ChordNames.h"
 #include "harmony/ChordText.h"
 #include "platform/MessageBoxes.h"
+#include "support/RecordingBoxes.h"
 
 namespace {
 
 using namespace KordInterval;
-
-class TRecordingBoxes final : public Platform::IMessageBoxes {
- public:
-  std::vector<std::string> Texts;
-  void ShowOk(const std::string& Text, const std::string&) override { Texts.push_back(Text); }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void Beep() override {}
-};
 
 class ChordTemplates : public ::testing::Test {
  protected:

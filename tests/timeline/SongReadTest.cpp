@@ -13,20 +13,13 @@
 
 #include "platform/MessageBoxes.h"
 #include "support/AudioFixture.h"
+#include "support/RecordingBoxes.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
 namespace {
-
-class TRecordingBoxes final : public Platform::IMessageBoxes {
- public:
-  std::vector<std::string> Texts;
-  void ShowOk(const std::string& Text, const std::string&) override { Texts.push_back(Text); }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void Beep() override {}
-};
 
 class SongReadTest : public ::testing::Test {
  protected:
