@@ -1,6 +1,6 @@
 #pragma once
-// The program's folders and the file-system services the Windows program asked the system for.
-// Folder texts end in '/' where the Windows program kept a trailing backslash. Windows file
+// The program's folders and the file-system services it asks the system for. Folder texts end
+// in '/' where Windows paths kept a trailing backslash. Windows file
 // names are matched without regard to ASCII letter case within their folder.
 #include <cstdint>
 #include <optional>

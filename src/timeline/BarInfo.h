@@ -38,8 +38,8 @@ struct TChord {
 };
 static_assert(sizeof(TChord) == 5);
 
-// The analysis of one eighth. The original record also carried a chord and a chord text per
-// eighth that nothing ever filled or read; they are left out.
+// The analysis of one eighth. It carries no chord or chord text of its own: nothing would fill
+// or read them.
 struct TAnalysisFrame {
   int32_t LoudestBassNote[2];
   int32_t LoudestBassNoteVel[2];
