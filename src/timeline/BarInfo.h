@@ -24,7 +24,6 @@ struct TShortStr {
   bool Empty() const { return Len == 0; }
 };
 using TStr32 = TShortStr<32>;
-using TStr64 = TShortStr<64>;
 using TStr255 = TShortStr<255>;
 
 // A packed chord: note-name indices 1..17 (0 = none), chord type 0..255, push and rest codes.

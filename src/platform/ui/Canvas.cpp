@@ -56,11 +56,6 @@ void TCanvas::SetFontSize(int Points) {
   SetFontHeight(Points >= 0 ? -h : h);
 }
 
-void TCanvas::SetFont(const QFont& Font) {
-  Font_ = Font;
-  FontHeight_ = -EmPixels(Font_);
-}
-
 void TCanvas::FillRect(int Left, int Top, int Right, int Bottom) {
   if (BrushStyle_ == TBrushStyle::Clear || Right <= Left || Bottom <= Top) return;
   P_.fillRect(QRect(Left, Top, Right - Left, Bottom - Top), ToQColor(BrushColor_));

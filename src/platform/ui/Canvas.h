@@ -30,15 +30,11 @@ class TCanvas {
 
   // Brush: fill of FillRect and Rectangle, and the text background.
   void SetBrushColor(uint32_t Color);
-  uint32_t BrushColor() const { return BrushColor_; }
   void SetBrushStyle(TBrushStyle Style);
-  TBrushStyle BrushStyle() const { return BrushStyle_; }
 
   // Pen: lines and rectangle outlines.
   void SetPenColor(uint32_t Color);
-  uint32_t PenColor() const { return PenColor_; }
   void SetPenWidth(int Width);
-  int PenWidth() const { return PenWidth_; }
 
   // Font.
   void SetFontName(const QString& Name);
@@ -49,9 +45,6 @@ class TCanvas {
   void SetFontSize(int Points);
   void SetFontBold(bool Bold);
   void SetFontColor(uint32_t Color);
-  uint32_t FontColor() const { return FontColor_; }
-  // Takes over family, pixel size and style of a widget's font.
-  void SetFont(const QFont& Font);
   const QFont& Font() const { return Font_; }
 
   void FillRect(int Left, int Top, int Right, int Bottom);
