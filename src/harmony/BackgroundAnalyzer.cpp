@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "common/SampleConversion.h"
 #include "harmony/AnalysisDriver.h"
@@ -43,8 +44,9 @@ void BgndRestoreBar(int32_t SavedBarIdx) {
 
 void ClearBackgroundAnalyzerGlobals() { BgndCursor.store(PackBgndCursor({0, 0})); }
 
-TBGndAnalyzeThread::TBGndAnalyzeThread(TAnalysisDriver& Driver, IBgndAnalyzeHost& Host, TBgndPauses Pauses)
-    : Driver(Driver), Host(Host), Pauses(Pauses), Worker([this] { Execute(); }) {}
+TBGndAnalyzeThread::TBGndAnalyzeThread(TAnalysisDriver& Driver, IBgndAnalyzeHost& Host, TBgndPauses Pauses,
+                                       TBgndStepHook InStep)
+    : Driver(Driver), Host(Host), Pauses(Pauses), InStep(std::move(InStep)), Worker([this] { Execute(); }) {}
 
 TBGndAnalyzeThread::~TBGndAnalyzeThread() { Terminate(); }
 
@@ -89,6 +91,7 @@ void TBGndAnalyzeThread::Execute() {
             } else {
               const int32_t NumEighths = BarInfoAry[C.BarIdx].NumEighths;
               Driver.AnalyzeEighth(C.BarIdx, C.EighthIdx, true);
+              if (InStep) InStep(C);
               // Advance only from the position this step started at: a park or restart written
               // meanwhile wins, and the finished step is not counted against it.
               const bool BarDone = C.EighthIdx + 1 >= NumEighths;

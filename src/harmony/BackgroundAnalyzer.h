@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -72,11 +73,17 @@ struct TBgndPauses {
   int32_t IdleMs = 100;
 };
 
+// Called on the worker inside each step, with the analysis lock held, after the eighth has been
+// analysed and before the cursor advances. Tests use it to hold the worker mid-step, so that
+// they decide the interleaving instead of racing it.
+using TBgndStepHook = std::function<void(TBgndCursor)>;
+
 class TBGndAnalyzeThread {
  public:
   // Starts the worker at once. The main window owns it and ends it with Terminate before it
   // frees the song object and the filter banks.
-  TBGndAnalyzeThread(TAnalysisDriver& Driver, IBgndAnalyzeHost& Host, TBgndPauses Pauses = {});
+  TBGndAnalyzeThread(TAnalysisDriver& Driver, IBgndAnalyzeHost& Host, TBgndPauses Pauses = {},
+                     TBgndStepHook InStep = {});
   // Terminates the worker if that has not been done.
   ~TBGndAnalyzeThread();
   TBGndAnalyzeThread(const TBGndAnalyzeThread&) = delete;
@@ -97,6 +104,7 @@ class TBGndAnalyzeThread {
   TAnalysisDriver& Driver;
   IBgndAnalyzeHost& Host;
   const TBgndPauses Pauses;
+  const TBgndStepHook InStep;
   std::atomic<bool> StopRequested{false};
   std::atomic<bool> Ended{false};
   std::mutex StateMutex;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -26,6 +27,8 @@ class TFakeHost final : public IBgndAnalyzeHost {
   std::atomic<int32_t> ServedWithLockHeld{0};
   // Runs on the serving thread for each request, like the chord-sheet repaint would.
   std::function<void()> OnServe;
+  // Runs each time the serving thread looks for requests, a waiting one or not.
+  std::function<void()> OnPoll;
 
   bool PlaybackIsRunning() override {
     if (FailPlaybackCheck) throw std::runtime_error("playback state unavailable");
@@ -38,6 +41,7 @@ class TFakeHost final : public IBgndAnalyzeHost {
     CV.wait(G, [this] { return !Pending; });
   }
   void ServePendingCalls() override {
+    if (OnPoll) OnPoll();
     std::unique_lock G(M);
     if (!Pending) return;
     G.unlock();
@@ -64,6 +68,46 @@ class TFakeHost final : public IBgndAnalyzeHost {
 };
 
 constexpr TBgndPauses FastPauses{1, 1, 2};
+
+// Holds the worker inside its step, the analysis lock held, until the test lets it go: Release
+// lets the held step finish and holds the next one; after Open steps pass freely.
+class TStepGate {
+ public:
+  TBgndStepHook Hook() {
+    return [this](TBgndCursor C) {
+      std::unique_lock G(M);
+      if (IsOpen) return;
+      const int32_t Mine = ++Holds;
+      HeldAt = C;
+      CV.notify_all();
+      CV.wait(G, [&] { return IsOpen || Released >= Mine; });
+    };
+  }
+  // The cursor of the next step held after the last Release (or the first step), once it is held.
+  std::optional<TBgndCursor> WaitHeld() {
+    std::unique_lock G(M);
+    if (!CV.wait_for(G, 60s, [this] { return Holds > Released; })) return std::nullopt;
+    return HeldAt;
+  }
+  void Release() {
+    std::lock_guard G(M);
+    Released = Holds;
+    CV.notify_all();
+  }
+  void Open() {
+    std::lock_guard G(M);
+    IsOpen = true;
+    CV.notify_all();
+  }
+
+ private:
+  std::mutex M;
+  std::condition_variable CV;
+  bool IsOpen = false;
+  int32_t Holds = 0;
+  int32_t Released = 0;
+  TBgndCursor HeldAt{};
+};
 
 // Serves the worker's requests, as the user-interface thread's event loop would, until Done
 // holds or a generous limit passes.
@@ -160,40 +204,57 @@ TEST(BackgroundThread, NoRepaintRequestsWhilePlaying) {
   EXPECT_FALSE(BarInfoAry[2].BarChordStr.Empty());
 }
 
-// A park that lands while a step is under way wins: the step finishes (the command waits for it
-// on the lock) but does not move the parked cursor on.
-TEST(BackgroundThread, ParkDuringAStepIsNotOverwritten) {
-  TAnalysisTestSong S;
-  LoadBars(S, 1, 8 * Bar);  // long eighths make long steps
-  BgndPark();
-  TFakeHost Host;
-  TBGndAnalyzeThread Worker(S.Driver, Host, FastPauses);
-  int32_t ParkedMidStep = 0;
-  for (int Attempt = 0; Attempt < 20 && ParkedMidStep < 3; ++Attempt) {
-    {
+// A park or a restart that lands while a step is under way wins: the step finishes (the command
+// waits for it on the lock) but does not move the cursor on from where the command put it.
+TEST(BackgroundThread, CursorWrittenDuringAStepIsNotOverwritten) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Command;
+    TBgndCursor After;
+  };
+  for (const TCase& C : {TCase{"park", [] { EXPECT_EQ(BgndPark(), 0); }, {BgndParkedBarIdx, 0}},
+                         TCase{"restart at bar 2", [] { BgndRestartAt(2, 2); }, {2, 0}}}) {
+    SCOPED_TRACE(C.Name);
+    TAnalysisTestSong S;
+    LoadBars(S, 3);
+    BgndPark();
+    TFakeHost Host;
+    TStepGate Gate;
+    TBGndAnalyzeThread Worker(S.Driver, Host, FastPauses, Gate.Hook());
+    BgndRestartFromStart();
+    const std::optional<TBgndCursor> Held = Gate.WaitHeld();
+    ASSERT_TRUE(Held.has_value());
+    EXPECT_EQ(*Held, (TBgndCursor{0, 0}));
+    C.Command();
+    Gate.Release();
+    if (C.After.BarIdx == BgndParkedBarIdx) {
+      {
+        // The lock comes free once the held step has ended; a parked worker makes no further step.
+        std::lock_guard Lock(AnalysisLock);
+        EXPECT_EQ(BgndCursorNow(), C.After);
+        EXPECT_TRUE(EighthAnalysed(0, 0));
+      }
+      PumpFor(Host, 20ms);
+      EXPECT_EQ(BgndCursorNow(), C.After);
+      // Restored, the worker completes the bar from the eighth it stood at.
+      Gate.Open();
+      BgndRestoreBar(0);
+      ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 1; }));
       std::lock_guard Lock(AnalysisLock);
-      S.Song->BarInfoClearOne(0);
-      BgndRestartFromStart();
+      EXPECT_TRUE(EighthAnalysed(0, 1));
+    } else {
+      // The next step starts where the restart put the cursor, with the held step's eighth done.
+      EXPECT_EQ(Gate.WaitHeld(), std::optional<TBgndCursor>(C.After));
+      EXPECT_TRUE(EighthAnalysed(0, 0));
+      Gate.Open();
+      // The worker goes on from the restart; the rest of bar 0 and bar 1 wait for a later pass.
+      ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 3; }));
+      std::lock_guard Lock(AnalysisLock);
+      EXPECT_TRUE(EighthAnalysed(2, 1));
+      EXPECT_FALSE(EighthAnalysed(0, 1));
+      EXPECT_FALSE(EighthAnalysed(1, 0));
     }
-    // The worker holds the lock for its whole step.
-    ASSERT_TRUE(PumpUntil(Host, [] {
-      if (!AnalysisLock.try_lock()) return true;
-      AnalysisLock.unlock();
-      return false;
-    }));
-    EXPECT_EQ(BgndPark(), 0);
-    std::lock_guard Lock(AnalysisLock);
-    EXPECT_EQ(BgndCursorNow(), (TBgndCursor{BgndParkedBarIdx, 0}));
-    if (EighthAnalysed(0, 0)) ++ParkedMidStep;
   }
-  EXPECT_GT(ParkedMidStep, 0);
-  PumpFor(Host, 20ms);
-  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{BgndParkedBarIdx, 0}));
-  // Restored, the worker skips the finished eighth and completes the bar.
-  BgndRestoreBar(0);
-  ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 1; }));
-  std::lock_guard Lock(AnalysisLock);
-  EXPECT_TRUE(AllAnalysed());
 }
 
 // The worker left at the eighth after a bar's last (or at a last eighth already analysed)
@@ -273,24 +334,30 @@ TEST(BackgroundThread, StopWhileASynchronousRequestWaits) {
   Worker.Terminate();          // a second time is harmless
 }
 
-// The song and the banks may go as soon as Terminate returns, even from the middle of a step.
+// The song and the banks may go as soon as Terminate returns, even from the middle of a step:
+// the worker is held inside a step until Terminate's wait lets it go.
 TEST(BackgroundThread, TerminateDuringAStepEndsTheWorkerBeforeTheSongGoes) {
   TAnalysisTestSong S;
-  LoadBars(S, 1, 8 * Bar);
+  LoadBars(S, 2);
   BgndPark();
   TFakeHost Host;
-  auto Worker = std::make_unique<TBGndAnalyzeThread>(S.Driver, Host, FastPauses);
+  TStepGate Gate;
+  auto Worker = std::make_unique<TBGndAnalyzeThread>(S.Driver, Host, FastPauses, Gate.Hook());
   BgndRestartFromStart();
-  ASSERT_TRUE(PumpUntil(Host, [] {
-    if (!AnalysisLock.try_lock()) return true;
-    AnalysisLock.unlock();
-    return false;
-  }));
+  ASSERT_TRUE(Gate.WaitHeld().has_value());
   BgndPark();
+  bool OpenedDuringTerminate = false;
+  Host.OnPoll = [&] {
+    if (!OpenedDuringTerminate) Gate.Open();
+    OpenedDuringTerminate = true;
+  };
   Worker->Terminate();
+  EXPECT_TRUE(OpenedDuringTerminate);
   EXPECT_TRUE(Worker->Finished());
   {
     std::lock_guard Lock(AnalysisLock);
+    EXPECT_TRUE(EighthAnalysed(0, 0));  // the held step ran to its end
+    EXPECT_FALSE(EighthAnalysed(0, 1));
     S.Driver.SetSong(nullptr);
     S.Song.reset();
   }
