@@ -37,13 +37,14 @@ bool CheckItemWithTag(QMenu* Menu, int32_t Tag) {
 
 // The fine-tune slider's presses and releases, seen before the slider acts on them, so a
 // release still finds the drag's last value and a right click is known before its box opens.
+// The second press of a double click arrives as a double-click event; it starts a drag too.
 class TFineTuneMouseFilter final : public QObject {
  public:
   TFineTuneMouseFilter(TAudioToMidiForm& Form, QObject* Parent) : QObject(Parent), Form(Form) {}
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonPress)
+    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick)
       Form.FineTuneCentsTSMouseDown(static_cast<QMouseEvent*>(Event)->button());
     else if (Event->type() == QEvent::MouseButtonRelease)
       Form.FineTuneCentsTSMouseUp();

@@ -96,14 +96,16 @@ void TTextSlider::mousePressEvent(QMouseEvent* E) {
   E->accept();
   if (E->button() == Qt::LeftButton) {
     TrackingTextSlider = true;
-    IndicatorIsTransparent = !autoFillBackground();
-    setAutoFillBackground(true);
+    // A press while the drag display is already up (the second press of a double click) keeps
+    // the look saved by the first.
     if (!Save_Cursor) {
+      IndicatorIsTransparent = !autoFillBackground();
+      setAutoFillBackground(true);
       Save_Cursor = std::make_unique<Platform::TCursorGuard>(Qt::UpArrowCursor);
       SwapColours();
     }
     SaveClickPoint = E->globalPosition().toPoint();
-    Platform::SetCursorPos(DragAnchor());
+    HoldPointerAtAnchor();
     MouseYDistance = 0;
     repaint();
   } else if (E->button() == Qt::RightButton) {
@@ -119,11 +121,16 @@ void TTextSlider::mousePressEvent(QMouseEvent* E) {
   }
 }
 
+void TTextSlider::HoldPointerAtAnchor() {
+  Platform::SetCursorPos(DragAnchor());
+  // Where the window system refuses to move the pointer, the next step is measured from where
+  // it stayed, so the value still follows the mouse one step per pixel.
+  PointerY = Platform::GetCursorPos().y();
+}
+
 void TTextSlider::ApplyDragStep() {
-  const QPoint anchor = DragAnchor();
-  const QPoint p = Platform::GetCursorPos();
-  MouseYDistance += anchor.y() - p.y();
-  Platform::SetCursorPos(anchor);
+  MouseYDistance += PointerY - Platform::GetCursorPos().y();
+  HoldPointerAtAnchor();
   // A change handler that runs window events can bring a nested move: its distance waits for
   // the next event instead of applying a second step inside this one.
   if (!InMouseMove && MouseYDistance != 0) {

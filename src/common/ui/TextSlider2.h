@@ -1,7 +1,8 @@
 #pragma once
 // A small label showing an integer that the user changes with the mouse: dragging up or down with
 // the left button changes it by one per pixel (the pointer is held at the label's right edge
-// meanwhile), and a right click opens a box in which the value can be typed.
+// meanwhile, where the window system lets it be moved), and a right click opens a box in which
+// the value can be typed.
 #include <QLabel>
 #include <QPoint>
 #include <cstdint>
@@ -50,6 +51,8 @@ class TTextSlider : public QLabel {
  private:
   void InitTheVars();
   void DrawThumbPos();
+  // Moves the pointer back to the anchor and notes where it is now, for the next step.
+  void HoldPointerAtAnchor();
   void ApplyDragStep();
   void EndDragDisplay();
   void SwapColours();
@@ -63,4 +66,6 @@ class TTextSlider : public QLabel {
   // The up-arrow cursor of a drag; while it exists the value shows inverted.
   std::unique_ptr<Platform::TCursorGuard> Save_Cursor;
   int32_t MouseYDistance = 0;
+  // Screen row of the pointer after the last move back to the anchor.
+  int32_t PointerY = 0;
 };

@@ -1,8 +1,9 @@
 #include "platform/ui/Input.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QStyleHints>
+
+#include "platform/ui/Pointer.h"
 
 namespace Platform {
 
@@ -12,8 +13,8 @@ bool CtrlIsDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt
 
 int DoubleClickTimeMs() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
-QPoint GetCursorPos() { return QCursor::pos(); }
+QPoint GetCursorPos() { return Pointer().Pos(); }
 
-void SetCursorPos(const QPoint& ScreenPos) { QCursor::setPos(ScreenPos); }
+void SetCursorPos(const QPoint& ScreenPos) { Pointer().SetPos(ScreenPos); }
 
 }  // namespace Platform

@@ -11,7 +11,8 @@ bool CtrlIsDown();
 // The system's double-click interval in milliseconds.
 int DoubleClickTimeMs();
 
-// Global screen position of the mouse pointer, and moving it there.
+// Global screen position of the mouse pointer, and moving it there: a request the window
+// system may refuse, so read the position again to know where it is (platform/ui/Pointer.h).
 QPoint GetCursorPos();
 void SetCursorPos(const QPoint& ScreenPos);
 

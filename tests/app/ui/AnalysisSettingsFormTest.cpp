@@ -312,6 +312,34 @@ TEST_F(AnalysisSettingsForm, DraggingTheFineTuneRetunesOnceOnReleaseAndTypingRet
   EXPECT_FALSE(Analysed(Unseen));
 }
 
+TEST_F(AnalysisSettingsForm, ADragAfterADoubleClickAlsoRetunesOnlyOnRelease) {
+  OpenSong({"C", "F", "G", "C", "Am", "Dm"}, 0.2);
+  TTextSlider& S = *Form->FineTuneCentsTS;
+  const int32_t Unseen = BarInfoAryNumBars - 2;
+  ASSERT_GT(Unseen, LastVisibleBar);
+  // The second press of the double click comes as a double-click event (after the first
+  // click's release); the drag that follows it records the cents only.
+  QTest::mouseDClick(&S, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(S.IsTracking());
+  EXPECT_TRUE(Form->TrackingFineTune);
+  const int32_t Retuned = static_cast<int32_t>(Form->FilterBankFgnd->FineTuneCents);
+  AnalyseAllBars();
+  for (int Step = 0; Step < 3; ++Step) {
+    Platform::SetCursorPos(S.DragAnchor() + QPoint(0, -4));
+    QMouseEvent Move(QEvent::MouseMove, QPointF(5, 5), S.mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&S, &Move);
+    EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, Retuned) << Step;
+    EXPECT_TRUE(Analysed(Unseen)) << Step;
+  }
+  EXPECT_EQ(SongFineTuneCents, 12);
+  QTest::mouseRelease(&S, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(Form->TrackingFineTune);
+  EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, 12.0);
+  EXPECT_EQ(Form->FilterBankBgnd->FineTuneCents, 12.0);
+  EXPECT_FALSE(Analysed(Unseen));
+}
+
 TEST_F(AnalysisSettingsForm, RightClickDuringAFineTuneDragAppliesTheDraggedCentsFirst) {
   OpenSong({"C", "F", "G", "C"});
   TTextSlider& S = *Form->FineTuneCentsTS;

@@ -9,12 +9,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ui/TextSlider2.h"
 #include "common/ui/TextSliderEdit2.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Pointer.h"
 
 namespace {
 
@@ -173,6 +175,74 @@ TEST_F(TextSliderTest, LeftDragStepsOnePerPixelAndHoldsThePointer) {
   SendMove(s);
   EXPECT_EQ(s.GetVal(), 127);
   EXPECT_EQ(Platform::GetCursorPos(), rest);  // no drag: the pointer is left alone
+}
+
+// A pointer the test moves as the user's hand does. The program's requests to move it are
+// followed or, as some window systems do, refused.
+class TTestPointer final : public Platform::IPointer {
+ public:
+  explicit TTestPointer(bool FollowsRequests) : Follows(FollowsRequests) { Platform::SetPointer(this); }
+  ~TTestPointer() override { Platform::SetPointer(nullptr); }
+  QPoint Pos() override { return At; }
+  void SetPos(const QPoint& P) override {
+    if (Follows) At = P;
+  }
+  QPoint At;
+  bool Follows;
+};
+
+TEST_F(TextSliderTest, DragStepsOnePerPixelWhetherOrNotThePointerCanBeMoved) {
+  for (const bool follows : {true, false}) {
+    SCOPED_TRACE(follows ? "pointer moves" : "pointer stays");
+    TShownSlider t;
+    TTextSlider& s = *t.Slider;
+    s.SetVal(50);
+    TTestPointer pointer(follows);
+    pointer.At = s.mapToGlobal(QPoint(5, 5));
+    QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(s.IsTracking());
+    EXPECT_EQ(pointer.At, follows ? s.DragAnchor() : s.mapToGlobal(QPoint(5, 5)));
+    // The hand moves up 3 pixels, then 2 more, then down 4, one event each.
+    const std::pair<int, int32_t> steps[] = {{-3, 53}, {-2, 55}, {4, 51}, {0, 51}};  // dy, value
+    for (const auto& [dy, want] : steps) {
+      pointer.At += QPoint(0, dy);
+      SendMove(s);
+      EXPECT_EQ(s.GetVal(), want) << dy;
+    }
+    EXPECT_EQ(t.Changes, 3);
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(5, 5));
+  }
+}
+
+TEST_F(TextSliderTest, ADoubleClickStartsADragAndTheReleaseRestoresTheLook) {
+  TShownSlider t;
+  TTextSlider& s = *t.Slider;
+  s.setAutoFillBackground(false);  // a transparent label
+  const QColor text = s.palette().color(QPalette::WindowText);
+  // Both ways a double click reaches a widget: its second press as a double-click event alone,
+  // or a press followed by the double-click event.
+  const std::function<void()> secondPresses[] = {
+      [&] { QTest::mouseDClick(&s, Qt::LeftButton); },
+      [&] {
+        QTest::mouseClick(&s, Qt::LeftButton);
+        QTest::mousePress(&s, Qt::LeftButton);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), s.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&s, &dbl);
+      },
+  };
+  for (const auto& secondPress : secondPresses) {
+    s.SetVal(10);
+    secondPress();
+    ASSERT_TRUE(s.IsTracking());
+    DragBy(s, -4);
+    EXPECT_EQ(s.GetVal(), 14);
+    QTest::mouseRelease(&s, Qt::LeftButton);
+    EXPECT_FALSE(s.IsTracking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(s.palette().color(QPalette::WindowText), text);
+    EXPECT_FALSE(s.autoFillBackground());
+  }
 }
 
 TEST_F(TextSliderTest, MovementDuringAChangeHandlerWaitsForTheNextEvent) {
