@@ -12,6 +12,9 @@ inline void SetUpFixedDialog(QDialog& D, const char* Name, int Width, int Height
   D.setFixedSize(Width, Height);
 }
 
+// Every push button of a dialog takes Enter while it has the focus; the default button takes it
+// while no other button has the focus.
+
 // The default button: Enter presses it, and it accepts the dialog.
 inline QPushButton* MakeAcceptButton(QDialog& D, const char* Name, int Left, int Top, int Width, int Height) {
   auto* B = Make<QPushButton>(&D, Name, Left, Top, Width, Height);
@@ -21,10 +24,10 @@ inline QPushButton* MakeAcceptButton(QDialog& D, const char* Name, int Left, int
   return B;
 }
 
-// The cancel button rejects the dialog, as Esc does; it never becomes the default.
+// The cancel button rejects the dialog, as Esc does, and as Enter does while it has the focus.
 inline QPushButton* MakeRejectButton(QDialog& D, const char* Name, int Left, int Top, int Width, int Height) {
   auto* B = Make<QPushButton>(&D, Name, Left, Top, Width, Height);
-  B->setAutoDefault(false);
+  B->setAutoDefault(true);
   QObject::connect(B, &QPushButton::clicked, &D, &QDialog::reject);
   return B;
 }

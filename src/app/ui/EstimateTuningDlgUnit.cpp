@@ -13,6 +13,7 @@
 #include "app/ui/DialogSetup.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
 
@@ -100,13 +101,21 @@ bool RunEstimateTuningDlg(int32_t BarNum, int32_t Cents, int32_t Confidence) {
   // The memo breaks lines at LF; its text is otherwise exactly the message's.
   D.ConfidenceMemo->setPlainText(QString::fromStdString(EstimateTuningMemoText(BarNum, Cents)).replace("\r\n", "\n"));
   D.ConfidenceMemo->moveCursor(QTextCursor::Start);
+  // Every showing starts on the accept button, the first control, so Enter accepts unless the
+  // user moves on.
+  D.AcceptTuningBtn->setFocus();
 
+  const QScreen* Screen = QGuiApplication::primaryScreen();
   QRect Over;
   if (AudioToMidiForm)
     Over = AudioToMidiForm->frameGeometry();
-  else if (const QScreen* Screen = QGuiApplication::primaryScreen())
+  else if (Screen)
     Over = Screen->geometry();
-  if (Over.isValid()) D.move(Over.center() - QPoint(D.width() / 2, D.height() / 2));
+  if (Over.isValid()) {
+    const QSize ScreenSize = Screen ? Screen->geometry().size() : Over.size();
+    PlaceFrameCentredOn(D, QPoint(Over.x() + Over.width() / 2, Over.y() + Over.height() / 2), ScreenSize,
+                        AudioToMidiForm);
+  }
 
   return D.exec() == QDialog::Accepted;
 }

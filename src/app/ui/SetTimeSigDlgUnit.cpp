@@ -1,5 +1,6 @@
 #include "app/ui/SetTimeSigDlgUnit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 
 #include "app/ui/DialogSetup.h"
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/TextSlider2.h"
 #include "common/ui/WidgetMake.h"
@@ -76,15 +78,6 @@ void SetSliderRange(TTextSlider& S, int32_t Min, int32_t Max, int32_t Val) {
     S.SetMax(Max);
   }
   S.SetVal(Val);
-}
-
-int32_t Place(int32_t Centre, int32_t Size, int32_t ScreenSize) {
-  int32_t Pos = Centre - Size / 2;
-  if (Pos < 4)
-    Pos = 4;
-  else if (Pos + Size > ScreenSize - 4)
-    Pos = ScreenSize - 4 - Size;
-  return Pos;
 }
 
 }  // namespace
@@ -160,10 +153,6 @@ void TSetTimeSigDlg::TimeSigDenomComboChange() {
     TimeSigNumCombo->setCurrentIndex(4 - 2);
 }
 
-QPoint TimeSigDlgTopLeft(QPoint Click, QSize Dlg, QSize Screen) {
-  return {Place(Click.x(), Dlg.width(), Screen.width()), Place(Click.y(), Dlg.height(), Screen.height())};
-}
-
 bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32_t& StartBar, int32_t& EndBar,
                       int32_t MinBar) {
   if (!SetTimeSigDlg) {
@@ -175,8 +164,8 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
   }
   TSetTimeSigDlg& D = *SetTimeSigDlg;
   const QScreen* Screen = QGuiApplication::primaryScreen();
-  const QSize ScreenSize = Screen ? Screen->geometry().size() : QSize(D.width() + 8, D.height() + 8);
-  D.move(TimeSigDlgTopLeft(MouseClickPt, D.size(), ScreenSize));
+  const QSize ScreenSize = Screen ? Screen->geometry().size() : D.size() + QSize(8, 8);
+  PlaceFrameCentredOn(D, MouseClickPt, ScreenSize, QApplication::activeWindow());
 
   // A meter no bar can hold is shown as the nearest one the lists allow, so OK never hands back
   // a bar of more than twelve eighths or a denominator of 0.
@@ -185,6 +174,8 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
   D.TimeSigDenomCombo->setCurrentIndex(TSDen > 4 || NumIdx + 2 > NumeratorOverFourLimit ? 1 : 0);
   SetSliderRange(*D.BeginBarTS, MinBar, MinBar + BarSliderSpan, StartBar);
   SetSliderRange(*D.EndBarTS, MinBar, MinBar + BarSliderSpan, EndBar);
+  // Every showing starts on OK, as the design has it, so Enter accepts unless the user moves on.
+  D.OKBtn->setFocus();
 
   if (D.exec() != QDialog::Accepted) return false;
   StartBar = D.BeginBarTS->GetVal();

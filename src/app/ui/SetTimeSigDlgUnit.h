@@ -4,7 +4,6 @@
 // One instance is made at program start and reused for every call.
 #include <QDialog>
 #include <QPoint>
-#include <QSize>
 #include <cstdint>
 
 class QComboBox;
@@ -41,13 +40,10 @@ class TSetTimeSigDlg : public QDialog {
 
 extern TSetTimeSigDlg* SetTimeSigDlg;
 
-// Where a dialog of size Dlg centred on Click goes so that it stays at least 4 pixels inside a
-// screen of size Screen.
-QPoint TimeSigDlgTopLeft(QPoint Click, QSize Dlg, QSize Screen);
-
-// Opens the dialog centred on the screen point MouseClickPt with the proposed meter and bars
-// (shown numbers); the bar sliders offer MinBar .. MinBar + 2000. On OK the chosen values are
-// written back and the result is True; Cancel or closing leaves them unchanged and gives False.
-// The dialog does not keep the first bar at or before the last.
+// Opens the dialog, its frame centred on the screen point MouseClickPt and kept 4 pixels inside
+// the screen, with the proposed meter and bars (shown numbers); the bar sliders offer
+// MinBar .. MinBar + 2000. On OK the chosen values are written back and the result is True;
+// Cancel or closing leaves them unchanged and gives False. The dialog does not keep the first
+// bar at or before the last.
 bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32_t& StartBar, int32_t& EndBar,
                       int32_t MinBar);

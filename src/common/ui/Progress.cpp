@@ -34,7 +34,7 @@ TProgressForm::TProgressForm(QWidget* Parent)
 
   AbortButton = Make<QPushButton>(this, "AbortButton", 152, 136, 89, 21);
   AbortButton->setText("Cancel");
-  AbortButton->setAutoDefault(false);
+  AbortButton->setAutoDefault(true);  // takes Enter while it has the focus
   AbortButton->hide();
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
 

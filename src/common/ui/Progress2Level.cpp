@@ -58,7 +58,7 @@ TProgress2LevelForm::TProgress2LevelForm(QWidget* Parent)
 
   AbortButton = Make<QPushButton>(this, "AbortButton", 152, 150, 89, 21);
   AbortButton->setText("Cancel");
-  AbortButton->setAutoDefault(false);
+  AbortButton->setAutoDefault(true);  // takes Enter while it has the focus
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())

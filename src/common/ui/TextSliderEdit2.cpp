@@ -11,6 +11,7 @@
 #include <charconv>
 
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "common/ui/WidgetMake.h"
 #include "platform/MessageBoxes.h"
 
@@ -23,7 +24,8 @@ QPushButton* NewGlyphButton(QWidget* Parent, const char* Name, QStyle::StandardP
   auto* b = Make<QPushButton>(Parent, Name, Left, 8, 30, 25);
   b->setIcon(Parent->style()->standardIcon(Glyph));
   b->setText(Caption);
-  b->setAutoDefault(false);
+  // A focused button takes Enter; OK, the default, takes it while no other button has the focus.
+  b->setAutoDefault(true);
   return b;
 }
 
@@ -161,21 +163,11 @@ int32_t RunTheSliderEditDlg(QWidget* AOwner, int32_t AHelpContext, int32_t Val, 
   dlg->Edit1->setText(QString::number(dlg->TheVal));
   dlg->Edit1->selectAll();
 
-  // Centred on the owner, kept 4 pixels inside the screen.
+  // Centred on the owner, its frame kept 4 pixels inside the screen.
   const QPoint c = AOwner ? AOwner->mapToGlobal(QPoint(AOwner->width() / 2, AOwner->height() / 2)) : QPoint();
-  int top = c.y() - dlg->height() / 2;
-  int left = c.x() - dlg->width() / 2;
   const QScreen* screen = AOwner && AOwner->screen() ? AOwner->screen() : QGuiApplication::primaryScreen();
-  const QSize screenSize = screen ? screen->geometry().size() : QSize(dlg->width() + 8, dlg->height() + 8);
-  if (left < 4)
-    left = 4;
-  else if (left + dlg->width() > screenSize.width() - 4)
-    left = screenSize.width() - dlg->width() - 4;
-  if (top < 4)
-    top = 4;
-  else if (top + dlg->height() > screenSize.height() - 4)
-    top = screenSize.height() - dlg->height() - 4;
-  dlg->move(left, top);
+  const QSize screenSize = screen ? screen->geometry().size() : dlg->size() + QSize(8, 8);
+  PlaceFrameCentredOn(*dlg, c, screenSize, AOwner);
 
   try {
     dlg->exec();

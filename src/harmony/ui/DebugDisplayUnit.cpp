@@ -34,6 +34,7 @@ TDebugDisplayForm::TDebugDisplayForm(QWidget* Parent) : QWidget(Parent, Qt::Wind
   Edit1 = Make<QLineEdit>(this, "Edit1", 91, 4, 54, 21);
   Button1 = Make<QPushButton>(this, "Button1", 178, 5, 75, 21);
   Button1->setText(QStringLiteral("Analyze"));
+  Button1->setAutoDefault(true);  // takes Enter while it has the focus
   setTabOrder(Edit1, Button1);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   Edit1->setFocus();

@@ -89,8 +89,24 @@ TEST_F(EstimateTuningDialog, AcceptIsTheOnlyWayToSayYes) {
     bool Want;
   } Cases[] = {
       {"accept button", [](TEstimateTuningDlgForm& D) { QTest::mouseClick(D.AcceptTuningBtn, Qt::LeftButton); }, true},
-      {"Enter", [](TEstimateTuningDlgForm& D) { QTest::keyClick(&D, Qt::Key_Return); }, true},
       {"cancel button", [](TEstimateTuningDlgForm& D) { QTest::mouseClick(D.CancelBtn, Qt::LeftButton); }, false},
+      // A focused button takes Enter.
+      {"Enter on the cancel button",
+       [](TEstimateTuningDlgForm& D) {
+         D.CancelBtn->setFocus();
+         QTest::keyClick(D.CancelBtn, Qt::Key_Return);
+       },
+       false},
+      // The next showing starts on the accept button again.
+      {"Enter",
+       [](TEstimateTuningDlgForm& D) { QTest::keyClick(D.focusWidget() ? D.focusWidget() : &D, Qt::Key_Return); },
+       true},
+      {"Enter on the accept button",
+       [](TEstimateTuningDlgForm& D) {
+         D.AcceptTuningBtn->setFocus();
+         QTest::keyClick(D.AcceptTuningBtn, Qt::Key_Return);
+       },
+       true},
       {"Esc", [](TEstimateTuningDlgForm& D) { QTest::keyClick(&D, Qt::Key_Escape); }, false},
       {"close box", [](TEstimateTuningDlgForm& D) { D.close(); }, false},
   };

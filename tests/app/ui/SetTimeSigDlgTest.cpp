@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/ui/FramePlacement.h"
 #include "common/ui/TextSlider2.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(SetTimeSigDialog, IsTheProgramsOneInstanceWithItsTextsAndTheSlidersInTheP
 }
 
 TEST_F(SetTimeSigDialog, StaysFourPixelsInsideTheScreen) {
-  const QSize Dlg(266, 133), Screen(1000, 700);
+  const QSize Frame(266, 133), Screen(1000, 700);
   struct TCase {
     QPoint Click, Want;
   } Cases[] = {
@@ -85,21 +86,33 @@ TEST_F(SetTimeSigDialog, StaysFourPixelsInsideTheScreen) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.Click.x() << "," << C.Click.y());
-    EXPECT_EQ(TimeSigDlgTopLeft(C.Click, Dlg, Screen), C.Want);
+    EXPECT_EQ(CentredFrameTopLeft(C.Click, Frame, Screen), C.Want);
   }
 
-  // Opened near the screen's right edge, the dialog's right edge is 4 pixels inside it.
+  // Opened near each screen edge, the dialog's frame (not only its inside) keeps 4 pixels from
+  // it, shown the first time and again.
   const QSize S = ScreenSize();
-  int32_t Num = 4, Den = 4, Start = 1, End = 1;
-  QPoint TopLeft;
-  WhenOpen([&](TSetTimeSigDlg& D) {
-    TopLeft = D.pos();
-    D.reject();
-  });
-  EXPECT_FALSE(RunSetTimeSigDlg(QPoint(S.width() - 2, S.height() / 2), Num, Den, Start, End, 0));
-  ASSERT_TRUE(Seen);
-  EXPECT_EQ(TopLeft.x() + Dlg.width(), S.width() - 4);
-  EXPECT_EQ(TopLeft.y(), S.height() / 2 - Dlg.height() / 2);
+  const QPoint Clicks[] = {{S.width() - 2, S.height() / 2}, {1, 1}, {S.width() / 2, S.height() - 1},
+                           {S.width() - 2, S.height() / 2}};
+  for (const QPoint& Click : Clicks) {
+    SCOPED_TRACE(testing::Message() << Click.x() << "," << Click.y());
+    int32_t Num = 4, Den = 4, Start = 1, End = 1;
+    QRect Outer, Inner;
+    Seen = false;
+    WhenOpen([&](TSetTimeSigDlg& D) {
+      Outer = D.frameGeometry();
+      Inner = D.geometry();
+      D.reject();
+    });
+    EXPECT_FALSE(RunSetTimeSigDlg(Click, Num, Den, Start, End, 0));
+    ASSERT_TRUE(Seen);
+    ASSERT_NE(Outer, Inner) << "the platform reports no frame";
+    EXPECT_EQ(Outer.topLeft(), CentredFrameTopLeft(Click, Outer.size(), S));
+    EXPECT_GE(Outer.left(), 4);
+    EXPECT_GE(Outer.top(), 4);
+    EXPECT_LE(Outer.right() + 1, S.width() - 4);
+    EXPECT_LE(Outer.bottom() + 1, S.height() - 4);
+  }
 }
 
 TEST_F(SetTimeSigDialog, OkHandsBackTheChosenMeterAndBars) {
@@ -144,6 +157,28 @@ TEST_F(SetTimeSigDialog, CancelEscAndCloseLeaveTheCallersValuesUntouched) {
     EXPECT_EQ(Den, 8);
     EXPECT_EQ(Start, 3);
     EXPECT_EQ(End, 6);
+  }
+}
+
+TEST_F(SetTimeSigDialog, EnterPressesTheFocusedButtonAndOkWhileNoOtherButtonHasTheFocus) {
+  struct TCase {
+    const char* Focus;  // null: as the dialog opens
+    bool Want;
+  } Cases[] = {{"OKBtn", true}, {"CancelBtn", false}, {"TimeSigNumCombo", true}, {nullptr, true}, {nullptr, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Focus ? C.Focus : "as opened");
+    Seen = false;
+    int32_t Num = 4, Den = 4, Start = 2, End = 2;
+    WhenOpen([&](TSetTimeSigDlg& D) {
+      D.EndBarTS->SetVal(6);
+      QWidget* Focus = C.Focus ? D.findChild<QWidget*>(C.Focus) : &D;
+      ASSERT_NE(Focus, nullptr);
+      if (C.Focus) Focus->setFocus();
+      QTest::keyClick(Focus, Qt::Key_Return);
+    });
+    EXPECT_EQ(RunSetTimeSigDlg(QPoint(300, 300), Num, Den, Start, End, 1), C.Want);
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(End, C.Want ? 6 : 2);
   }
 }
 

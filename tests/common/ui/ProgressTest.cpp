@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/Progress.h"
@@ -125,6 +127,23 @@ TEST(ProgressForm, CancelOnlyRaisesTheFlagAndEscDoesNotHide) {
   f.OpenProgress("y", 10, false);
   EXPECT_FALSE(f.WantToAbort);
   EXPECT_FALSE(f.AbortButton->isVisible());
+}
+
+// Shown, the Cancel button takes Enter while it has the focus, in both windows.
+TEST(ProgressForms, EnterOnTheFocusedCancelRaisesTheFlag) {
+  TProgressForm One;
+  One.OpenProgress("x", 10, true);
+  TProgress2LevelForm Two;
+  Two.OpenProgress1("x", 10, true);
+  const std::pair<QPushButton*, const bool*> Cases[] = {{One.AbortButton, &One.WantToAbort},
+                                                        {Two.AbortButton, &Two.WantToAbort}};
+  for (const auto& [Button, Flag] : Cases) {
+    ASSERT_TRUE(Button->isVisible());
+    EXPECT_FALSE(*Flag);
+    Button->setFocus();
+    QTest::keyClick(Button, Qt::Key_Return);
+    EXPECT_TRUE(*Flag);
+  }
 }
 
 bool RowShown(const TProgress2LevelForm& F, int Row) {

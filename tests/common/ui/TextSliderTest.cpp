@@ -305,9 +305,11 @@ TEST_F(TextSliderTest, RightClickOpensTheBoxAndAcceptsATypedValue) {
     EXPECT_TRUE(dlg->OKBitBtn->text().isEmpty());
     EXPECT_FALSE(dlg->OKBitBtn->icon().isNull());
     EXPECT_TRUE(dlg->OKBitBtn->isDefault());
-    // Centred on the slider.
+    // Its frame centred on the slider.
     const QPoint c = s.mapToGlobal(QPoint(s.width() / 2, s.height() / 2));
-    EXPECT_EQ(dlg->pos(), QPoint(c.x() - 148 / 2, c.y() - 41 / 2));
+    const QRect frame = dlg->frameGeometry();
+    ASSERT_NE(frame, dlg->geometry()) << "the platform reports no frame";
+    EXPECT_EQ(frame.topLeft(), QPoint(c.x() - frame.width() / 2, c.y() - frame.height() / 2));
     QTest::keyClicks(dlg->Edit1, "50");
     QTest::keyClick(dlg->Edit1, Qt::Key_Return);  // Enter presses OK
   });
@@ -438,29 +440,51 @@ TEST_F(TextSliderTest, AfterARefusedOkTheCloseBoxClosesWithoutAnotherCheck) {
   EXPECT_EQ(Boxes.Shown.size(), 1u);
 }
 
-TEST_F(TextSliderTest, BoxStaysFourPixelsInsideTheScreen) {
+TEST_F(TextSliderTest, BoxFrameStaysFourPixelsInsideTheScreen) {
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  struct Case {
-    QRect Owner;
-    QPoint Want;
-  };
-  const Case cases[] = {
-      {QRect(0, 0, 20, 10), QPoint(4, 4)},
-      {QRect(screen.width() - 20, screen.height() - 10, 20, 10),
-       QPoint(screen.width() - 148 - 4, screen.height() - 41 - 4)},
-  };
-  for (const Case& c : cases) {
+  const QRect owners[] = {QRect(0, 0, 20, 10), QRect(screen.width() - 20, screen.height() - 10, 20, 10)};
+  for (const QRect& ownerRect : owners) {
     QWidget owner;
-    owner.setGeometry(c.Owner);
+    owner.setGeometry(ownerRect);
     owner.show();
-    QPoint pos;
+    QRect frame, inner;
     WhenBoxOpens([&](TTextSliderEditDlg* dlg) {
-      pos = dlg->pos();
+      frame = dlg->frameGeometry();
+      inner = dlg->geometry();
       dlg->CancelBitBtnClick();
     });
     RunTheSliderEditDlg(&owner, 0, 1, 0, 10, "(0 to 10)");
-    EXPECT_EQ(pos, c.Want);
+    ASSERT_NE(frame, inner) << "the platform reports no frame";
+    EXPECT_EQ(inner.size(), QSize(148, 41));
+    if (ownerRect.x() == 0) {
+      EXPECT_EQ(frame.topLeft(), QPoint(4, 4));
+    } else {
+      EXPECT_EQ(frame.right() + 1, screen.width() - 4);
+      EXPECT_EQ(frame.bottom() + 1, screen.height() - 4);
+    }
   }
+}
+
+TEST_F(TextSliderTest, EnterPressesTheFocusedButtonAndOkWhileNoOtherButtonHasTheFocus) {
+  QWidget owner;
+  owner.show();
+  struct Case {
+    const char* Focus;  // the control that has the focus when Enter is pressed
+    int32_t Want;
+  };
+  const Case cases[] = {{"Edit1", 50}, {"OKBitBtn", 50}, {"CancelBitBtn", 9}};
+  for (const Case& c : cases) {
+    WhenBoxOpens([&](TTextSliderEditDlg* dlg) {
+      dlg->Edit1->setText("50");
+      auto* focus = dlg->findChild<QWidget*>(c.Focus);
+      ASSERT_NE(focus, nullptr);
+      focus->setFocus();
+      QTest::keyClick(focus, Qt::Key_Return);
+      EXPECT_FALSE(dlg->isVisible()) << c.Focus;
+    });
+    EXPECT_EQ(RunTheSliderEditDlg(&owner, 0, 9, 0, 127, "(0 to 127)"), c.Want) << c.Focus;
+  }
+  EXPECT_TRUE(Boxes.Shown.empty());
 }
 
 TEST_F(TextSliderTest, AHelpContextKeepsTheHelpButton) {

@@ -73,6 +73,12 @@ TEST(DebugDisplayWindow, AnalyzeReplacesTheMemoWithTheDumpOfTheTypedBar) {
   QTest::mouseClick(Form.Button1, Qt::LeftButton);
   EXPECT_EQ(Form.DebugMemo->toPlainText(), "Bar #two is not a whole number");
   EXPECT_TRUE(Form.isVisible());
+
+  // Enter on the focused button analyses as its click does.
+  Form.Edit1->setText("2");
+  Form.Button1->setFocus();
+  QTest::keyClick(Form.Button1, Qt::Key_Return);
+  EXPECT_EQ(Form.DebugMemo->toPlainText(), Dump);
 }
 
 }  // namespace
