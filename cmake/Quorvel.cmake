@@ -1,6 +1,6 @@
 # quorvel_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not its ui/ folder),
-# and, when the GUI is built, NAME_ui of every .cpp in DIR/ui linking NAME, Qt Widgets and the
-# window libraries of the folders below.
+# and, when the GUI is built, NAME_ui of every .cpp in DIR/ui (and its .qrc resources) linking NAME,
+# Qt Widgets and the window libraries of the folders below.
 function(quorvel_library NAME DIR)
   file(GLOB _src CONFIGURE_DEPENDS ${DIR}/*.cpp)
   if(_src)
@@ -13,7 +13,7 @@ function(quorvel_library NAME DIR)
     target_link_libraries(${NAME} INTERFACE ${ARGN})
   endif()
   if(QUORVEL_GUI)
-    file(GLOB _ui CONFIGURE_DEPENDS ${DIR}/ui/*.cpp ${DIR}/ui/*.h)
+    file(GLOB _ui CONFIGURE_DEPENDS ${DIR}/ui/*.cpp ${DIR}/ui/*.h ${DIR}/ui/*.qrc)
     if(_ui)
       # A window library may use the windows of every folder below it, made before it.
       get_property(_uideps GLOBAL PROPERTY QUORVEL_UI_TARGETS)

@@ -7,6 +7,7 @@
 #include "app/ui/ABOUT.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/EstimateTuningDlgUnit.h"
+#include "app/ui/ProgramIcon.h"
 #include "app/ui/SetTimeSigDlgUnit.h"
 #include "common/ui/Progress.h"
 #include "common/ui/Progress2Level.h"
@@ -32,7 +33,8 @@ class TQuorvelApplication final : public QApplication {
 int main(int argc, char** argv) {
   TQuorvelApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("audio-x-generic")));
+  // Every window and the about box show the program's own icon.
+  QApplication::setWindowIcon(ProgramIcon());
   Platform::InstallQtMessageBoxes();
   Platform::InstallQtShell();
 

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "app/ui/DialogSetup.h"
+#include "app/ui/ProgramIcon.h"
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
 
@@ -70,14 +72,16 @@ void TAboutBox::FormCreate() {
   Comments->setText(LabelText(15459));
   Copyright->setText(LabelText(15460));
   // The program's own icon, as its windows show it.
-  ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+  ProgramIcon->setPixmap(::ProgramIcon().pixmap(32, 32));
 }
 
 void ShowAboutBox() {
   std::unique_ptr<TAboutBox> Own;
   if (!AboutBox) Own = std::make_unique<TAboutBox>();
   TAboutBox& Box = Own ? *Own : *AboutBox;
-  if (const QScreen* Screen = QGuiApplication::primaryScreen())
-    Box.move(Screen->geometry().center() - QPoint(Box.width() / 2, Box.height() / 2));
+  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+    const QRect S = Screen->geometry();
+    PlaceFrameCentredOn(Box, QPoint(S.width() / 2, S.height() / 2), S.size(), QApplication::activeWindow());
+  }
   Box.exec();
 }

@@ -18,6 +18,7 @@
 #include "app/ChordSheet.h"
 #include "app/ViewGeometry.h"
 #include "app/ui/BitBack.h"
+#include "app/ui/PagedScrollBar.h"
 #include "harmony/BackgroundAnalyzer.h"
 
 class QAction;
@@ -165,7 +166,7 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   TPaintBox *WavPB = nullptr, *PosPB = nullptr, *CStripPB = nullptr;
   TMarkerButton* LocMarkerSpdBut = nullptr;
   QToolButton *HorzZoomMinusBut = nullptr, *HorzZoomPlusBut = nullptr;
-  QScrollBar* HorzScroll = nullptr;
+  TPagedScrollBar* HorzScroll = nullptr;
 
   QFrame* CSPanel = nullptr;
   TPaintBox *CSheetPB = nullptr, *NotesPB = nullptr;

@@ -64,10 +64,12 @@ void TAudioToMidiForm::FormResize() {
 void TAudioToMidiForm::CalcHorzScrollMul() {
   if (!BeatMapStretch) return;
   const THorzScrollUnits U = CalcHorzScrollUnits(*this, BeatMapStretch->AudioAryNumSampFrames, WavPB->width());
-  // One page step serves both the trough click and the thumb length: the large step, half a window.
+  // A click beside the thumb moves by the large step, half a window; the thumb stands for the
+  // page size.
   HorzScroll->setRange(0, U.Max < 0 ? 0 : U.Max);
   HorzScroll->setPageStep(U.LargeChange);
   HorzScroll->setSingleStep(U.SmallChange);
+  HorzScroll->SetPageSize(U.PageSize);
 }
 
 void TAudioToMidiForm::HorzScrollChange() {

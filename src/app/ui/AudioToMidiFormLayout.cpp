@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
 
@@ -95,6 +97,12 @@ QMenu* MakeSubMenu(QMenu* Parent, const char* Name) {
   return M;
 }
 
+// Two texts as the two lines of one hint. A first text that already ends its line (as a
+// language library's may) gets no second break.
+QString TwoLines(const QString& First, const QString& Second) {
+  return First.endsWith(QLatin1Char('\n')) ? First + Second : First + QStringLiteral("\r\n") + Second;
+}
+
 QActionGroup* RadioGroup(QObject* Owner) {
   auto* G = new QActionGroup(Owner);
   G->setExclusive(true);
@@ -143,11 +151,19 @@ void TAudioToMidiForm::BuildTopPanel() {
   OKBut = MakeButton(TopPanel, "OKBut", 314, 3, 104);
   CancelBut = MakeButton(TopPanel, "CancelBut", 420, 3, 60);
 
-  // The caption sits at the top left; the two items follow it in one row.
-  DispRG = Make<QGroupBox>(TopPanel, "DispRG", 486, 0, 232, 29);
-  DispRG->setFlat(true);
-  DispRGItems[0] = Make<QRadioButton>(DispRG, "DispRG_ChordSheet", 52, 9, 92, 18);
-  DispRGItems[1] = Make<QRadioButton>(DispRG, "DispRG_NoteBars", 146, 9, 84, 18);
+  // A framed group: the caption on the frame's top line, the two items side by side below it.
+  DispRG = Make<QGroupBox>(TopPanel, "DispRG", 486, 1, 232, 28);
+  {
+    // This style sets the caption into the top line instead of above the frame, so the frame
+    // fits the row; it draws the frame only, the items keep the window's style.
+    QStyle* CaptionOnLine = QStyleFactory::create(QStringLiteral("Windows"));
+    if (CaptionOnLine) {
+      CaptionOnLine->setParent(DispRG);
+      DispRG->setStyle(CaptionOnLine);
+    }
+  }
+  DispRGItems[0] = Make<QRadioButton>(DispRG, "DispRG_ChordSheet", 8, 12, 100, 14);
+  DispRGItems[1] = Make<QRadioButton>(DispRG, "DispRG_NoteBars", 122, 12, 100, 14);
   for (QRadioButton* R : DispRGItems) R->setFocusPolicy(Qt::NoFocus);
   DispRGItems[0]->setChecked(true);
 
@@ -224,7 +240,7 @@ void TAudioToMidiForm::BuildAudioPanel() {
   LocMarkerSpdBut = Make<TMarkerButton>(AudioPanel, "LocMarkerSpdBut", 0, 65, 16, 96);
   HorzZoomMinusBut = MakeSmallButton(AudioPanel, "HorzZoomMinusBut", QStringLiteral("-"), 990, 178);
   HorzZoomPlusBut = MakeSmallButton(AudioPanel, "HorzZoomPlusBut", QStringLiteral("+"), 1010, 178);
-  HorzScroll = Make<QScrollBar>(AudioPanel, "HorzScroll", 3, 178, 984, 19);
+  HorzScroll = Make<TPagedScrollBar>(AudioPanel, "HorzScroll", 3, 178, 984, 19);
   HorzScroll->setOrientation(Qt::Horizontal);
   HorzScroll->setFocusPolicy(Qt::NoFocus);
   HorzScroll->setRange(0, 48000);
@@ -433,7 +449,7 @@ void TAudioToMidiForm::LoadTexts() {
   SetHint(HorzZoomPlusBut, T(15319));
   SetHint(LocMarkerSpdBut, T(15320));
   SetHint(PlayButton, T(15424));
-  SetHint(StopButton, T(15425) + T(15426));
+  SetHint(StopButton, TwoLines(T(15425), T(15426)));
   SetHint(F8Button, T(15427));
   SetHint(CSheetVertPlusBut, T(15471));
   SetHint(CSheetVertMinusBut, T(15472));

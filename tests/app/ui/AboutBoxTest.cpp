@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include "app/ui/ModalScript.h"
+#include "app/ui/ProgramIconPixels.h"
 #include "common/Language.h"
 #include "platform/Version.h"
 
@@ -36,6 +39,8 @@ TEST(AboutBox, ShowsTheProductTheRunningVersionAndTheLibraryNote) {
     EXPECT_TRUE(L->alignment() & Qt::AlignHCenter);
   }
   EXPECT_EQ(Box.ProgramIcon->size(), QSize(32, 32));
+  // The program's own icon, whatever the desktop's theme offers.
+  ExpectProgramIconPixels(Box.ProgramIcon->pixmap().toImage());
   EXPECT_TRUE(Box.OKButton->isDefault());
 }
 
@@ -48,6 +53,23 @@ TEST(AboutBox, OkAndEnterCloseIt) {
     EXPECT_EQ(Script.Runs, 1);
     EXPECT_EQ(Box.result(), QDialog::Accepted);
   }
+}
+
+TEST(AboutBox, ItsFrameIsCentredOnTheScreen) {
+  TAboutBox Box;
+  QRect Outer, Inner;
+  TModalScript<TAboutBox> Script([&](TAboutBox& B) {
+    Outer = B.frameGeometry();
+    Inner = B.geometry();
+    B.accept();
+  });
+  ShowAboutBox();
+  ASSERT_EQ(Script.Runs, 1);
+  ASSERT_NE(Outer, Inner) << "the platform reports no frame";
+  const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
+  // Halves rounded either way.
+  EXPECT_NEAR(Outer.left(), (Screen.width() - Outer.width()) / 2, 1);
+  EXPECT_NEAR(Outer.top(), (Screen.height() - Outer.height()) / 2, 1);
 }
 
 }  // namespace

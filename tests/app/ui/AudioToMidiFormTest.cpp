@@ -154,7 +154,6 @@ TEST_F(MainWindow, EveryControlAndMenuItemCarriesItsNumberedText) {
       {"PlayButton", TWhat::Caption, {15325}},
       {"PlayButton", TWhat::Hint, {15424}},
       {"StopButton", TWhat::Caption, {15326}},
-      {"StopButton", TWhat::Hint, {15425, 15426}},
       {"SetBar1But", TWhat::Caption, {15502}},
       {"SetBar1But", TWhat::Hint, {15492}},
       {"F8Button", TWhat::Caption, {15428}},
@@ -253,6 +252,11 @@ TEST_F(MainWindow, EveryControlAndMenuItemCarriesItsNumberedText) {
     EXPECT_FALSE(Expected.isEmpty());
     EXPECT_EQ(Actual(Obj, C.What).toStdString(), Expected.toStdString());
   }
+  // The Stop hint is two texts on two lines.
+  const QStringList StopLines = Form->StopButton->toolTip().remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+  ASSERT_EQ(StopLines.size(), 2) << Form->StopButton->toolTip().toStdString();
+  EXPECT_EQ(StopLines[0].toStdString(), PS(15425));
+  EXPECT_EQ(StopLines[1].toStdString(), PS(15426));
   EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317));
   // Hints come after a second's rest and stay ten seconds.
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1000);

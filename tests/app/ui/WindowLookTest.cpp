@@ -1,0 +1,170 @@
+// The started window's look on the demo song, as a new user first sees it: the program's icon,
+// the controls of the top panel clear of every frame line, and the scroll thumb in proportion
+// to the part of the song shown. A screenshot is saved beside the test program for a person to
+// look at; the checks read pixels of grabbed widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "app/AudioOutput.h"
+#include "app/FakeAudioBackend.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
+#include "app/ui/ProgramIcon.h"
+#include "app/ui/ProgramIconPixels.h"
+#include "app/ui/RecordingMessageBoxes.h"
+#include "common/SampleConversion.h"
+#include "harmony/ChordTemplates.h"
+#include "platform/Folders.h"
+#include "support/DemoSong.h"
+#include "support/TempDir.h"
+
+namespace {
+
+bool RunEventLoopUntil(const std::function<bool()>& Done, int TimeoutMs = 120000) {
+  if (Done()) return true;
+  QEventLoop Loop;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+    if (Done()) Loop.quit();
+  });
+  QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
+  Poll.start(5);
+  Loop.exec();
+  return Done();
+}
+
+// What W paints itself, children left out, on a transparent image the size of W.
+QImage OwnPaint(QWidget* W) {
+  QImage Img(W->size(), QImage::Format_ARGB32_Premultiplied);
+  Img.fill(Qt::transparent);
+  W->render(&Img, QPoint(), QRegion(), QWidget::RenderFlags());
+  return Img;
+}
+
+// The points of Frame's own painting that fall on something Control paints, in the
+// coordinates of their common panel.
+int Crossings(QWidget* Frame, QWidget* Control, QWidget* Panel) {
+  const QImage F = OwnPaint(Frame);
+  QImage C(Control->size(), QImage::Format_ARGB32_Premultiplied);
+  C.fill(Qt::transparent);
+  Control->render(&C, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QPoint FOrigin = Frame->mapTo(Panel, QPoint());
+  const QPoint COrigin = Control->mapTo(Panel, QPoint());
+  int N = 0;
+  for (int Y = 0; Y < C.height(); ++Y)
+    for (int X = 0; X < C.width(); ++X) {
+      if (qAlpha(C.pixel(X, Y)) == 0) continue;
+      const QPoint P = COrigin + QPoint(X, Y) - FOrigin;
+      if (F.rect().contains(P) && qAlpha(F.pixel(P)) != 0) ++N;
+    }
+  return N;
+}
+
+class WindowLook : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitKordStuff(); }
+  void SetUp() override {
+    ClearFormTestGlobals();
+    Platform::SetProgramFolder(Dir.Path().string());
+    ASSERT_FALSE(WriteDemoSong(Dir.Path()).WavPath.empty());
+    // As the start routine does.
+    QApplication::setWindowIcon(ProgramIcon());
+  }
+  void TearDown() override {
+    if (Form) {
+      Form->QVLExchangeWasSaved = true;
+      Form->close();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete Form.data();
+    QApplication::setWindowIcon(QIcon());
+    Platform::SetProgramFolder("");
+    ClearFormTestGlobals();
+  }
+  void Start() {
+    AudioToMidiForm = new TAudioToMidiForm;
+    Form = AudioToMidiForm;
+    Form->show();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form && Form->SongIsReady(); }));
+  }
+
+  TTempDir Dir;
+  TFakeAudioBackend Fake;
+  TAudioBackendInstall FakeInstalled{Fake};
+  TRecordingMessageBoxes Boxes;
+  QPointer<TAudioToMidiForm> Form;
+};
+
+TEST_F(WindowLook, TheStartedWindowOnTheDemoSong) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+
+  // The program's own icon on the window.
+  ExpectProgramIconPixels(Form->windowIcon().pixmap(32, 32).toImage());
+
+  // No frame line of the top panel runs through a control.
+  QWidget* Panel = Form->TopPanel;
+  const QList<QWidget*> Frames{Form->DispRG, Form->Bevel1, Form->Bevel2, Form->Bevel3, Form->Bevel4};
+  int Checked = 0;
+  for (QWidget* Frame : Frames) {
+    const QRect FrameRect(Frame->mapTo(Panel, QPoint()), Frame->size());
+    for (QWidget* Control : Panel->findChildren<QWidget*>()) {
+      if (Frames.contains(Control) || !Control->isVisible()) continue;
+      if (!QRect(Control->mapTo(Panel, QPoint()), Control->size()).intersects(FrameRect)) continue;
+      ++Checked;
+      EXPECT_EQ(Crossings(Frame, Control, Panel), 0)
+          << Frame->objectName().toStdString() << " crosses " << Control->objectName().toStdString();
+    }
+  }
+  EXPECT_GE(Checked, 10);  // the two radio buttons and the labels, lists and slider in the bevels
+
+  // The scroll thumb stands for the part of the song shown, 8 seconds of it.
+  TPagedScrollBar& Bar = *Form->HorzScroll;
+  const double Shown = Form->WindowSampSize / BeatMapStretch->AudioAryNumSampFrames;
+  const QRect Thumb = Bar.ThumbRect();
+  const int Trough = Bar.width() - 2 * Bar.height();  // less the two arrow buttons
+  EXPECT_NEAR(static_cast<double>(Thumb.width()) / Trough, Shown, 0.02) << Thumb.width() << " of " << Trough;
+  const QImage BarShot = Bar.grab().toImage();
+  EXPECT_NE(BarShot.pixel(Thumb.center()), BarShot.pixel(Thumb.right() + Thumb.width() / 2, Thumb.center().y()));
+
+  const QImage Shot = Form->grab().toImage();
+  const QString Path = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots/MainWindow.png");
+  QDir().mkpath(QFileInfo(Path).path());
+  // The window system's title bar is not part of a grab: a strip above the window shows the
+  // window's icon and title as it would.
+  QImage Out(Shot.width(), Shot.height() + 24, QImage::Format_RGB32);
+  Out.fill(QColor(0xE0, 0xE0, 0xE0));
+  {
+    QPainter P(&Out);
+    P.drawPixmap(4, 4, Form->windowIcon().pixmap(16, 16));
+    P.drawText(QRect(26, 0, Shot.width() - 30, 24), Qt::AlignVCenter | Qt::AlignLeft, Form->windowTitle());
+    P.drawImage(0, 24, Shot);
+  }
+  ASSERT_TRUE(Out.save(Path));
+  std::printf("screenshot: %s\n", Path.toLocal8Bit().constData());
+
+  // A click beside the thumb still moves by the large step, half a window, not by the page.
+  ASSERT_EQ(Bar.value(), 0);
+  ASSERT_NE(Bar.GetPageSize(), Bar.pageStep());
+  QTest::mouseClick(&Bar, Qt::LeftButton, {}, QPoint(Thumb.right() + 20, Bar.height() / 2));
+  EXPECT_EQ(Bar.value(), Bar.pageStep());
+  EXPECT_EQ(Bar.pageStep(), CheckedRoundToInt32(std::min(Form->WindowSampSize / 2, MaxHorzScrollLargeChange)));
+}
+
+}  // namespace
