@@ -182,11 +182,14 @@ void TAudioToMidiForm::FormShow() {
   setGeometry(4, 4, ScreenWidth - 16, height());
   setWindowState(windowState() | Qt::WindowMaximized);
 
-  // The idle handler runs when the event queue has emptied; it is armed only while it has
-  // one-shot work, so an idle program does not spin.
+  // The idle handler runs each time the event queue has emptied. The start-up load is posted,
+  // so it runs from the event loop rather than inside the dispatcher; the playback marker's step
+  // runs in place, gated to once per 16 ms, so the queue empties again and the program waits
+  // instead of spinning.
   if (auto* Dispatcher = QAbstractEventDispatcher::instance()) {
     connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
       if (NeedToOpenFileAtStartup) QMetaObject::invokeMethod(this, [this] { MyIdleHandler(); }, Qt::QueuedConnection);
+      PlaybackPositionStep();
     });
   }
   QCoreApplication::processEvents();

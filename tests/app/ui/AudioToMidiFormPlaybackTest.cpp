@@ -4,7 +4,9 @@
 // sheet following by half bars.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QEventLoop>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -154,6 +156,41 @@ TEST_F(MainWindowPlayback, PlayPauseAndStopButtonsWithTheMarkerFollowingWhatIsHe
   EXPECT_EQ(MarkerFrame(), 0);
   EXPECT_EQ(Form->PlayButton->text(), Caption(15325));
   EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+TEST_F(MainWindowPlayback, IdlePassesMoveTheMarkerAtMostOnceIn16Ms) {
+  LoadSong(Rate * 3);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  ASSERT_EQ(PlayState.load(), 2);
+  BufferAt(0.5);
+  Fake.Clock = 1.0003;
+  NextOnScreenPlaybackUpdateTime = 0;
+  ASSERT_NE(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
+
+  // The 20 ms timer is stopped; a 2 ms ticker keeps the event queue emptying again and again
+  // for 200 ms. Each time it has emptied the window may step the marker; this watcher, connected
+  // after the window's own, sees each step as a new due time.
+  int Passes = 0;
+  std::vector<uint32_t> Dues;
+  const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+    ++Passes;
+    if (NextOnScreenPlaybackUpdateTime != 0 && (Dues.empty() || Dues.back() != NextOnScreenPlaybackUpdateTime))
+      Dues.push_back(NextOnScreenPlaybackUpdateTime);
+  });
+  QEventLoop Loop;
+  QTimer Ticker;
+  Ticker.start(2);
+  QTimer::singleShot(200, &Loop, &QEventLoop::quit);
+  Loop.exec();
+  QObject::disconnect(Watch);
+
+  EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
+  ASSERT_GE(Dues.size(), 3u);
+  EXPECT_LE(Dues.size(), 200u / 16 + 2);
+  for (size_t I = 1; I < Dues.size(); ++I) EXPECT_GE(Dues[I] - Dues[I - 1], 16u) << I;
+  // Far more idle passes than steps, yet no spinning: the program waited between them.
+  EXPECT_GT(Passes, static_cast<int>(Dues.size()) * 2);
+  EXPECT_LT(Passes, 2000);
 }
 
 TEST_F(MainWindowPlayback, DraggedMarkerIsWherePlayKeysStartButThePlayButtonStartsAtTheBeginning) {
