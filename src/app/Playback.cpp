@@ -91,14 +91,17 @@ int PlayStreamCallback(const void*, void* Output, unsigned long FrameCount, cons
   return paContinue;
 }
 
+void CloseOutputStream() {
+  if (!FPaStreamP) return;
+  const PaError Err = AudioBackend().CloseStream(FPaStreamP);
+  FPaStreamP = nullptr;
+  StreamSong = nullptr;
+  PA_Show_Err(Err);
+}
+
 bool OpenOutputStreamForSong(TBeatMapStretch& Song) {
   if (!PA_Is_Initted) return false;
-  if (FPaStreamP) {
-    const PaError Err = AudioBackend().CloseStream(FPaStreamP);
-    FPaStreamP = nullptr;
-    PA_Show_Err(Err);
-  }
-  StreamSong = nullptr;
+  CloseOutputStream();
   SampFrameSizeBytes = 2 * Song.NChannels;
   PaStream* Stream = nullptr;
   const PaError Err = AudioBackend().OpenDefaultStream(&Stream, static_cast<int>(Song.NChannels),

@@ -35,7 +35,10 @@ double ClampOutputLatency(double Latency);
 int PlayStreamCallback(const void* Input, void* Output, unsigned long FrameCount,
                        const PaStreamCallbackTimeInfo* TimeInfo, PaStreamCallbackFlags StatusFlags, void* UserData);
 
-// Closes the open stream (its error shown) and opens one for the song: its channels, 16-bit
+// Closes the open stream, when there is one, and shows an error of the close; no stream remains.
+void CloseOutputStream();
+
+// Closes a stream still open (its error shown) and opens one for the song: its channels, 16-bit
 // samples, its rate. The frame size is taken from the song first, so the callback never clears
 // more than the new stream's buffers hold. False, with the library's text shown, when it cannot
 // be opened; nothing happens (and False) while the audio library is not started. Playback must

@@ -218,8 +218,10 @@ constexpr TOwnString OwnStrings[] = {
     {15503, "Edit Chord (shift-click)"},
     {15504, "Remove Chord Edit"},
     {15505, "Remove All Chord Edits"},
-    {15600, "The results could not be written to the exchange file in Quorvel's folder.\r\n"
-            "Quorvel stays open so that nothing is lost: make sure the folder can be written to, then try again."},
+    {15601, "The Chords could not be written to the exchange files in Quorvel's folder (the folder may be full or "
+            "write-protected).\r\n"
+            "Do you want to try again? Choose Yes to keep Quorvel open, make room in the folder, then press OK or "
+            "Cancel again. Choose No to exit without sending Chords back to Teskova."},
 };
 
 constexpr bool IdsAscend() {

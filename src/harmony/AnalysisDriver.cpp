@@ -242,11 +242,13 @@ void TAnalysisDriver::FullAnalyzeSong() {
   struct TProgressGuard {
     ~TProgressGuard() { ProgressForm().CloseProgress(); }
   };
-  // Waits for a background step under way; the worker then sees the flag and idles.
+  // Opening the window lets window messages through, so it opens before the lock is taken.
+  ProgressForm().OpenProgress(PS(StrAnalyzingEntireSong), BarInfoAryNumBars, false);
+  TProgressGuard Progress;
+  // Waits for a background step under way; the worker then sees the flag and idles. The one
+  // lock covers the whole run: the helper threads measure without taking it.
   std::lock_guard Lock(AnalysisLock);
   const int32_t NumBars = BarInfoAryNumBars;
-  ProgressForm().OpenProgress(PS(StrAnalyzingEntireSong), NumBars, false);
-  TProgressGuard Progress;
   if (SongIsReady())
     FullAnalyzeSongLocked(Song()->AudioAryNumSampFrames);
   else

@@ -91,7 +91,9 @@ class TAnalysisDriver {
   // of the audio, then names the bar's chords when they are still needed.
   void AnalyzeBar(int32_t BarIdx, bool BackgroundAnalyze);
   // AnalyzeBar for every bar in use, on FullAnalyzeThreadCount threads, under the one-level
-  // progress window (one step per bar). The caller shows the hourglass around it.
+  // progress window (one step per bar). The window opens before the analysis lock is taken
+  // (opening it processes window messages); the lock is then held over the whole run. The caller
+  // shows the hourglass around it.
   void FullAnalyzeSong();
   // Runs the bar chord recognition for one bar.
   void GetChordNamesForBarNum(int32_t BarIdx);

@@ -13,6 +13,7 @@
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/SampleConversion.h"
+#include "harmony/AnalysisDriver.h"
 #include "harmony/FilterBank.h"
 
 namespace {
@@ -222,14 +223,20 @@ TTuningResult SelectTuning(const double (&CenterPitch)[TuningNumCenters], int32_
 }
 
 TTuningResult EstimateBarTuning(TFilterBank& Bank, const TBarInfo& Bar, int64_t NumFrames, int32_t ThreadCount) {
-  const int32_t NumEighths = std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar);
   auto Tables = std::make_unique<TTuningTables>();
   Tables->Clear();
-  ProgressForm().OpenProgress(PS(StrEstimatingTuning), NumEighths * 10, false);
+  // Opening the window lets window messages through, so it opens before the lock is taken.
+  ProgressForm().OpenProgress(PS(StrEstimatingTuning), std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar) * 10, false);
   struct TProgressGuard {
     ~TProgressGuard() { ProgressForm().CloseProgress(); }
   } Progress;
+  // One lock over the whole sweep: the helper threads measure without taking it. The bank's
+  // tuning is back at the song's before anything else can analyse with it.
+  std::lock_guard Lock(AnalysisLock);
+  const int32_t NumEighths = std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar);
+  const double SongTuning = Bank.FineTuneCents;
   MeasureBarTuning(Bank, Bar, NumFrames, ThreadCount, *Tables);
+  Bank.SetFineTune(SongTuning);
   FindTuningCenters(*Tables, NumEighths);
   return SelectTuning(Tables->CenterPitch, NumEighths);
 }

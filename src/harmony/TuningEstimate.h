@@ -66,5 +66,7 @@ void FindTuningCenters(TTuningTables& Tables, int32_t NumEighths);
 TTuningResult SelectTuning(const double (&CenterPitch)[TuningNumCenters], int32_t NumEighths);
 
 // The whole estimate of one bar in use, with the one-level progress window opened ("Estimating
-// Tuning", E x 10 steps, no Cancel) and closed around it.
+// Tuning", E x 10 steps, no Cancel) and closed around it. The window opens before the analysis
+// lock is taken (opening it processes window messages); the lock is then held over the sweep,
+// and Bank's fine tuning is put back as it was before the lock is released.
 TTuningResult EstimateBarTuning(TFilterBank& Bank, const TBarInfo& Bar, int64_t NumFrames, int32_t ThreadCount = 0);

@@ -137,8 +137,9 @@ class TBeatMapStretch {
 
   // ---- Host exchange files (HostExchange.cpp)
   // Rebuilds both exchange images from the bar table and the song-wide values and writes both
-  // files; KeyNum is the song key. False when the main file could not be written, so the caller
-  // can tell the user instead of closing as if the results had been sent.
+  // files; KeyNum is the song key. False when either file could not be written (the host's two
+  // files are then left as they were), so the caller can tell the user instead of closing as if
+  // the results had been sent.
   bool SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly, uint8_t KeyNum);
 
   // ---- File facts

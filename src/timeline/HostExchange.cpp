@@ -132,27 +132,46 @@ std::string ExchangePathForWriting(const char* Name) {
   return Folder + Name;
 }
 
-// Writes the whole image beside the target and renames it over the target, so the host never
-// sees a half-written file.
-bool WriteWhole(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  const std::string Tmp = Path + ".tmp";
+// The image's temporary file beside Path; the host's file is replaced by a rename only once
+// everything was written.
+std::string TemporaryPathFor(const std::string& Path) { return Path + ".tmp"; }
+
+// Writes the whole image to Tmp; on any failure nothing is left there.
+bool WriteTemporary(const std::string& Tmp, const std::vector<uint8_t>& Bytes) {
   {
     std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
-    if (!Out) return false;
-    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-    Out.flush();
-    if (!Out) {
+    if (Out) {
+      Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+      // A full disk can show only when the last bytes go out.
       Out.close();
-      std::remove(Tmp.c_str());
-      return false;
+      if (Out) return true;
     }
   }
-  std::error_code Ec;
-  std::filesystem::rename(Tmp, Path, Ec);
-  if (Ec) {
-    std::remove(Tmp.c_str());
+  std::remove(Tmp.c_str());
+  return false;
+}
+
+// Both images are written to temporary files first and renamed over the host's files only when
+// both were written, so that a failure leaves the host both of its files as they were.
+bool WriteBoth(const std::string& MainPath, const std::vector<uint8_t>& MainBytes, const std::string& SecondPath,
+               const std::vector<uint8_t>& SecondBytes) {
+  const std::string MainTmp = TemporaryPathFor(MainPath);
+  const std::string SecondTmp = TemporaryPathFor(SecondPath);
+  const auto Discard = [&] {
+    std::remove(MainTmp.c_str());
+    std::remove(SecondTmp.c_str());
     return false;
-  }
+  };
+  if (!WriteTemporary(MainTmp, MainBytes) || !WriteTemporary(SecondTmp, SecondBytes)) return Discard();
+  // A folder in a file's place would refuse its rename only after the other file was replaced.
+  std::error_code Ec;
+  if (std::filesystem::is_directory(MainPath, Ec) || std::filesystem::is_directory(SecondPath, Ec)) return Discard();
+  std::filesystem::rename(MainTmp, MainPath, Ec);
+  if (Ec) return Discard();
+  // Nothing above leaves this rename a cause to fail; should it fail all the same, the failure is
+  // still reported.
+  std::filesystem::rename(SecondTmp, SecondPath, Ec);
+  if (Ec) return Discard();
   return true;
 }
 
@@ -325,11 +344,9 @@ bool TBeatMapStretch::SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly
     X.CSFlagsAry[i] = B.CSFlags;
   }
 
-  std::vector<uint8_t> Bytes;
-  EncodeQVLExchange(X, Bytes);
-  // Without the main file the host has no results, so the second file is not written either.
-  if (!WriteWhole(ExchangePathForWriting(QVLExchangeFileName), Bytes)) return false;
-  EncodeQVLExchangeS(S, Bytes);
-  WriteWhole(ExchangePathForWriting(QVLExchangeSFileName), Bytes);
-  return true;
+  std::vector<uint8_t> MainBytes, SecondBytes;
+  EncodeQVLExchange(X, MainBytes);
+  EncodeQVLExchangeS(S, SecondBytes);
+  return WriteBoth(ExchangePathForWriting(QVLExchangeFileName), MainBytes, ExchangePathForWriting(QVLExchangeSFileName),
+                   SecondBytes);
 }

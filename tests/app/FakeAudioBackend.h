@@ -9,6 +9,7 @@
 
 #include "app/AudioBackend.h"
 #include "app/Playback.h"
+#include "platform/Clock.h"
 
 class TFakeAudioBackend final : public IAudioBackend {
  public:
@@ -21,6 +22,7 @@ class TFakeAudioBackend final : public IAudioBackend {
   int Channels = 0;
   double Rate = 0.0;
   uint32_t FrameSizeAtOpen = 0;  // SampFrameSizeBytes when the stream was opened
+  uint32_t LastOpenMs = 0, LastCloseMs = 0;  // millisecond clock at the last open and close
   PaStreamCallback* Callback = nullptr;
   bool IsOpen = false;
   bool IsRunning = false;
@@ -45,6 +47,7 @@ class TFakeAudioBackend final : public IAudioBackend {
   PaError OpenDefaultStream(PaStream** Stream, int NumOutputChannels, double SampleRate, PaStreamCallback* Cb,
                             void*) override {
     ++OpenCount;
+    LastOpenMs = Platform::TimeGetTimeMs();
     FrameSizeAtOpen = SampFrameSizeBytes.load();
     if (OpenErr != paNoError) return OpenErr;
     Channels = NumOutputChannels;
@@ -70,6 +73,7 @@ class TFakeAudioBackend final : public IAudioBackend {
   }
   PaError CloseStream(PaStream* S) override {
     ++CloseCount;
+    LastCloseMs = Platform::TimeGetTimeMs();
     if (S != Handle()) return paBadStreamPtr;
     IsOpen = IsRunning = false;
     return CloseErr;

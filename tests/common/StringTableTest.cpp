@@ -23,9 +23,9 @@ std::set<uint16_t> DocumentedIds() {
   return ids;
 }
 
-// Messages beyond the documented ones: the exchange file that could not be written, so the
-// user is told instead of the window closing as if the results had been sent.
-const std::set<uint16_t> AddedIds{15600};
+// Messages beyond the documented ones: the question when the exchange files could not be
+// written, so the user chooses between trying again and leaving without sending.
+const std::set<uint16_t> AddedIds{15601};
 
 }  // namespace
 

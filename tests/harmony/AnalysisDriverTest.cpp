@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnalysisTestSong.h"
+#include "LockProbe.h"
 #include "common/ProgressSink.h"
 
 namespace {
@@ -425,6 +426,29 @@ TEST(AnalysisDriver, FullAnalyzeSongStepsTheProgressPerBar) {
     for (int32_t e = 0; e < 2; ++e) EXPECT_EQ(BarInfoAry[b].AnalysisFrame[e].LoudestBassNote[0], 36 + b % 12) << b;
     EXPECT_FALSE(BarInfoAry[b].BarChordStr.Empty()) << b;
   }
+}
+
+// Opening the progress window processes window messages, so the analysis lock is not held
+// then; the bars are analysed under it, which the helper threads rely on.
+TEST(AnalysisDriver, FullAnalyzeSongOpensItsProgressBeforeTakingTheLock) {
+  TAnalysisTestSong S;
+  TAudioFixture Audio(TestRate, 1, 2 * BarFrames + 4410);
+  AddTone(Audio, 0, 2 * BarFrames + 4410, 45, 0.3f);
+  S.Load(Audio);
+  S.LayBars(0, 2, BarFrames);
+  class TLockWatch final : public IProgress {
+   public:
+    std::vector<bool> FreeAt;  // at the opening and at the first step
+    void OpenProgress(const std::string&, int32_t, bool) override { FreeAt.push_back(AnalysisLockFreeForOthers()); }
+    void UpdateProgress(bool, int32_t) override {
+      if (FreeAt.size() == 1) FreeAt.push_back(AnalysisLockFreeForOthers());
+    }
+    void CloseProgress() override {}
+  } Watch;
+  TProgressInstall Install(Watch);
+  S.Driver.FullAnalyzeSong();
+  EXPECT_EQ(Watch.FreeAt, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(EighthAnalysed(1, 7));
 }
 
 // Spreading the eighths over threads, each with its own bank, changes nothing: the table ends

@@ -296,18 +296,19 @@ TEST(BackgroundThread, IdlesWhileTheWholeSongIsAnalysed) {
   ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() >= 1; }));
 
   // The whole-song analysis on this thread while the worker is on its way: the worker makes no
-  // step until it is over.
+  // step while it runs. Its progress window opens before the analysis lock is taken, so a step
+  // already under way may still finish then; from the first bar on the cursor stands still.
   class TCursorWatch final : public IProgress {
    public:
     std::vector<uint64_t> Seen;
-    void OpenProgress(const std::string&, int32_t, bool) override { Seen.push_back(BgndCursor.load()); }
+    void OpenProgress(const std::string&, int32_t, bool) override {}
     void UpdateProgress(bool, int32_t) override { Seen.push_back(BgndCursor.load()); }
     void CloseProgress() override { Seen.push_back(BgndCursor.load()); }
   } Watch;
   SetProgressForm(&Watch);
   S.Driver.FullAnalyzeSong();
   SetProgressForm(nullptr);
-  ASSERT_EQ(Watch.Seen.size(), 8u);
+  ASSERT_EQ(Watch.Seen.size(), 7u);
   for (uint64_t C : Watch.Seen) EXPECT_EQ(C, Watch.Seen[0]);
   ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() >= 6; }));
   std::lock_guard Lock(AnalysisLock);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnalysisTestSong.h"
+#include "LockProbe.h"
 #include "support/RecordingOneLevelProgress.h"
 
 namespace {
@@ -200,6 +201,30 @@ TEST_F(TuningOnAudio, HelperThreadsMeasureExactlyWhatOneThreadMeasures) {
   // Eighths past the bar's four were never measured.
   for (int32_t c = 0; c < TuningNumCentsSteps; ++c)
     for (int32_t b = 0; b < TuningNumBands; ++b) EXPECT_EQ(One->TmpLoudestOctNoteAry[c][b][4], -1);
+}
+
+// The progress window opens before the analysis lock is taken (opening it processes window
+// messages); the sweep runs under the lock, which the helper threads rely on, and the bank is
+// back at its own tuning before the lock is released.
+TEST_F(TuningOnAudio, TheSweepRunsUnderTheLockAndLeavesTheBanksTuning) {
+  TAudioFixture Audio(TestRate, 1, 2 * BarFrames);
+  AddDetunedChord(Audio, 0, 2 * BarFrames, 13.0);
+  S.Load(Audio);
+  S.LayBars(0, 1, 4 * 2205, 2, 1);  // four short eighths
+  S.Fgnd.SetFineTune(7);
+  std::vector<bool> FreeAt;  // at the opening and at the first step
+  double TuningAtClose = 0.0;
+  using TCall = TRecordingOneLevelProgress::TCall;
+  Progress.OnCall = [&](const TCall& C) {
+    if (C.Kind == TCall::Open || (C.Kind == TCall::Update && FreeAt.size() == 1))
+      FreeAt.push_back(AnalysisLockFreeForOthers());
+    if (C.Kind == TCall::Close) TuningAtClose = S.Fgnd.FineTuneCents;
+  };
+  EstimateBarTuning(S.Fgnd, BarInfoAry[0], S.Song->AudioAryNumSampFrames);
+  Progress.OnCall = nullptr;
+  EXPECT_EQ(FreeAt, (std::vector<bool>{true, false}));
+  EXPECT_EQ(TuningAtClose, 7.0);
+  EXPECT_EQ(S.Fgnd.FineTuneCents, 7.0);
 }
 
 TEST_F(TuningOnAudio, ABarRunningPastTheEndOfTheAudioCountsOnlyItsMeasuredEighths) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -277,6 +278,42 @@ TEST_F(HostExchangeSave, AFailedWriteLeavesTheOldFilesWholeAndSaysSo) {
   chmod(Dir.Path().c_str(), 0700);
   EXPECT_EQ(ReadAll(MainPath()), (std::vector<uint8_t>{9, 9, 9}));
   EXPECT_FALSE(std::filesystem::exists(SecondPath()));
+}
+
+// Whichever of the two files cannot be written, the host keeps both of its files as they were:
+// the main one is not replaced while the second one fails. A folder where a temporary file or a
+// host file should be stops the write for root as well.
+TEST_F(HostExchangeSave, EitherFileFailingLeavesBothHostFilesAsTheyWere) {
+  const struct {
+    const char* What;
+    std::string Blocked;
+  } Cases[] = {
+      {"main file's temporary", MainPath() + ".tmp"},
+      {"second file's temporary", SecondPath() + ".tmp"},
+      {"second file a folder", SecondPath()},
+  };
+  const std::vector<uint8_t> HostMain{1, 2, 3}, HostSecond{4, 5, 6};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::filesystem::remove_all(SecondPath());
+    WriteAll(MainPath(), HostMain);
+    if (C.Blocked != SecondPath()) WriteAll(SecondPath(), HostSecond);
+    std::filesystem::create_directory(C.Blocked);
+    EXPECT_FALSE(Song->SaveQVLExchange(true, true, 1));
+    EXPECT_EQ(ReadAll(MainPath()), HostMain);
+    if (C.Blocked != SecondPath()) {
+      EXPECT_EQ(ReadAll(SecondPath()), HostSecond);
+    }
+    std::filesystem::remove(C.Blocked);
+    // Nothing half-done is left beside them.
+    EXPECT_FALSE(std::filesystem::exists(MainPath() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(SecondPath() + ".tmp"));
+  }
+  // Once both can be written, both are replaced.
+  WriteAll(SecondPath(), HostSecond);
+  ASSERT_TRUE(Song->SaveQVLExchange(true, true, 1));
+  EXPECT_EQ(ReadAll(MainPath()).size(), QVLExchangeFmtSize);
+  EXPECT_EQ(ReadAll(SecondPath()).size(), QVLExchangeFmtSSize);
 }
 
 }  // namespace

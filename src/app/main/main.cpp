@@ -3,6 +3,7 @@
 // main window has closed.
 #include <QApplication>
 #include <exception>
+#include <memory>
 
 #include "app/ui/ABOUT.h"
 #include "app/ui/AudioToMidiForm.h"
@@ -42,16 +43,19 @@ int main(int argc, char** argv) {
   // exists.
   InitKordStuff();
 
-  // The windows in their order. The main window frees itself when it closes; the others live
-  // until the program ends.
+  // The windows in their order; they live until the program ends. The main window is freed
+  // first, once the event loop has returned: no handler of it can be running then, so its
+  // background worker is ended and the song freed with nothing still using them.
   // A main window that cannot be made (its folder cannot be made current, for one) is reported
   // and the program ends instead of running on half-built.
+  std::unique_ptr<TAudioToMidiForm> MainWindow;
   try {
-    AudioToMidiForm = new TAudioToMidiForm;
+    MainWindow = std::make_unique<TAudioToMidiForm>();
   } catch (const std::exception& E) {
     Platform::MessageBoxes().ShowOk(E.what(), "Quorvel");
     return 1;
   }
+  AudioToMidiForm = MainWindow.get();
   TDebugDisplayForm DebugDisplayWindow;
   TProgressForm ProgressWindow;
   TProgress2LevelForm Progress2LevelWindow;
@@ -59,5 +63,7 @@ int main(int argc, char** argv) {
   TAboutBox AboutWindow;
   TSetTimeSigDlg SetTimeSigWindow;
   AudioToMidiForm->show();
-  return QApplication::exec();
+  const int Result = QApplication::exec();
+  MainWindow.reset();
+  return Result;
 }

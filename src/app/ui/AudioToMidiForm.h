@@ -379,6 +379,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void CancelButClick();
   void Exit_MIClick();
   // Asked before every close (CanClose arrives True): sends the results or not, as the user says.
+  // Refused while a song loads; a close that arrives while a command runs is refused and asked
+  // again once the command has returned.
   void FormCloseQuery(bool& CanClose);
   // Connects OK, Cancel, File > Open and File > Exit.
   void InstallSendBack();
@@ -391,8 +393,30 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
 
  private:
   void AnalyzeWholeSongForSending();
-  // Writes both exchange files; False (the user told) when the main file could not be written.
+  // Writes both exchange files. True when the window may close: they were written, or they could
+  // not be and the user chose to leave without sending (either way QVLExchangeWasSaved is set, so
+  // the close that follows asks nothing). False when the user chose to try again.
   bool SendResultsToHost(bool UserClickedOK);
+  // Frees the song object and the analysis's hold on it.
+  void FreeSong();
+
+  // A command whose progress window, questions or repaints let window messages through holds
+  // one of these while it runs. A close that arrives meanwhile is refused (it would send the
+  // results, or close the window, under the command's feet) and asked again once the outermost
+  // command has returned.
+  class TCommandScope {
+   public:
+    explicit TCommandScope(TAudioToMidiForm& Form);
+    ~TCommandScope();
+    TCommandScope(const TCommandScope&) = delete;
+    TCommandScope& operator=(const TCommandScope&) = delete;
+
+   private:
+    TAudioToMidiForm& Form;
+  };
+  int32_t CommandsRunning = 0;
+  bool CloseWaiting = false;  // a close was refused while a command ran
+  bool LoadRunning = false;   // OpenWavInFile is under way; closing is refused meanwhile
 
  public:
   // ---- Editing commands (AudioToMidiFormChordEdit.cpp, AudioToMidiFormGridEdit.cpp)

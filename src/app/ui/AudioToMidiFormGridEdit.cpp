@@ -70,16 +70,24 @@ void TAudioToMidiForm::PauseIfPlaying() {
 void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int32_t(TBeatMapStretch&)>& Change) {
   TBeatMapStretch& Song = *BeatMapStretch;
   const int32_t SavedBarIdx = BgndPark();
-  // Held until the cursor is set again: a step of the worker under way finishes first, and none
-  // starts on the half-changed grid.
-  std::lock_guard Lock(AnalysisLock);
-  const int32_t FirstBarIdx = Change(Song);
-  if (SingleBarlines) {
-    Song.CalcAvgTempoFromEditedBarlines();
-    AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
+  int32_t FirstBarIdx = 0;
+  {
+    // A step of the worker under way finishes first. The worker stays parked until the repaint
+    // is done, so none starts on the changed grid before it is laid out; the lock itself is
+    // released before the repaint, which processes window messages.
+    std::lock_guard Lock(AnalysisLock);
+    FirstBarIdx = Change(Song);
+    if (SingleBarlines) {
+      Song.CalcAvgTempoFromEditedBarlines();
+      AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
+    }
+    AssignCSRects();
   }
-  AssignCSRects();
-  InvalidateAudioPanelParts(true, true, true, true, true);
+  {
+    // A close that arrives during the repaint waits until the edit is complete.
+    const TCommandScope Repaint(*this);
+    InvalidateAudioPanelParts(true, true, true, true, true);
+  }
   BgndRestartAt(std::max(FirstBarIdx, 0), SavedBarIdx);
 }
 

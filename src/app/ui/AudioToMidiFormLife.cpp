@@ -25,6 +25,7 @@
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ui/CursorGuard.h"
 #include "platform/ui/Input.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -211,7 +212,12 @@ void TAudioToMidiForm::MyIdleHandler() {
   if (NeedToOpenFileAtStartup) {
     NeedToOpenFileAtStartup = false;
     // The host names the song in its exchange file; without one the window stays empty.
-    if (LoadQVLExchange()) {
+    bool HostSong = false;
+    {
+      Platform::TCursorGuard Hourglass;
+      HostSong = LoadQVLExchange();
+    }
+    if (HostSong) {
       BgndPark();
       InputName = QVLExchange.InWavFileName.Str();
       StopButtonClick();
@@ -259,7 +265,8 @@ void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
     return;
   }
   FormClose();
-  setAttribute(Qt::WA_DeleteOnClose);
+  // Not freed here: a close can come from inside a nested event loop, under a handler that still
+  // uses the window. Its owner destroys it once the event loop has returned.
   Event->accept();
 }
 

@@ -36,17 +36,24 @@ void TAudioToMidiForm::AnalyzeWholeSongForSending() {
 bool TAudioToMidiForm::SendResultsToHost(bool UserClickedOK) {
   bool Written;
   {
+    Platform::TCursorGuard Hourglass;
     // The worker may still be analysing bars whose results are being copied.
     std::lock_guard Lock(AnalysisLock);
     Written = BeatMapStretch->SaveQVLExchange(UserClickedOK, ShowBarChordsOnly, SongKeyNum.load());
   }
-  if (!Written) {
-    // The host would otherwise take the old file for the answer; the window stays open.
-    Platform::MessageBoxes().ShowOk(PC(15600), MSGPC(28));
-    return false;
-  }
+  // The host would otherwise take its old files for the answer. Yes keeps the window open, so
+  // that room can be made and the results sent again; No leaves without sending.
+  if (!Written && Platform::MessageBoxes().AskYesNo(PC(15601), MSGPC(28))) return false;
   QVLExchangeWasSaved = true;
   return true;
+}
+
+TAudioToMidiForm::TCommandScope::TCommandScope(TAudioToMidiForm& Form) : Form(Form) { ++Form.CommandsRunning; }
+
+TAudioToMidiForm::TCommandScope::~TCommandScope() {
+  if (--Form.CommandsRunning > 0 || !Form.CloseWaiting) return;
+  Form.CloseWaiting = false;
+  QMetaObject::invokeMethod(&Form, [F = &Form] { F->close(); }, Qt::QueuedConnection);
 }
 
 void TAudioToMidiForm::OKButClick() {
@@ -56,16 +63,27 @@ void TAudioToMidiForm::OKButClick() {
     return;
   }
   if (!SongIsReady()) return;
-  if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) return;
-  AnalyzeWholeSongForSending();
-  if (SendResultsToHost(true)) close();
+  bool Leave = false;
+  {
+    const TCommandScope Command(*this);
+    if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) return;
+    AnalyzeWholeSongForSending();
+    Leave = SendResultsToHost(true);
+  }
+  // Once the command has ended, so that its own close is not held back.
+  if (Leave) close();
 }
 
 void TAudioToMidiForm::CancelButClick() {
   StopButtonClick();
   if (!SongIsReady()) return;
   const int32_t SavedBarIdx = BgndPark();
-  if (Platform::MessageBoxes().AskYesNo(PC(15485), MSGPC(15398)) && SendResultsToHost(false)) {
+  bool Leave = false;
+  {
+    const TCommandScope Command(*this);
+    Leave = Platform::MessageBoxes().AskYesNo(PC(15485), MSGPC(15398)) && SendResultsToHost(false);
+  }
+  if (Leave) {
     close();
     return;
   }
@@ -76,7 +94,14 @@ void TAudioToMidiForm::Exit_MIClick() { close(); }
 
 void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
   // A song still loading is not closed under the load (and its empty grid is never sent).
-  if (BeatMapStretch && !SongIsReady()) {
+  if (LoadRunning) {
+    CanClose = false;
+    return;
+  }
+  // A command under way (its progress window, question or repaint lets messages through) goes
+  // on undisturbed; the close is asked again once it has returned.
+  if (CommandsRunning > 0) {
+    CloseWaiting = true;
     CanClose = false;
     return;
   }

@@ -75,10 +75,29 @@ class TLoadInputBlocker final : public QObject {
 
 }  // namespace
 
+void TAudioToMidiForm::FreeSong() {
+  std::lock_guard Lock(AnalysisLock);
+  AnalysisDriver->SetSong(nullptr);
+  delete BeatMapStretch;
+  BeatMapStretch = nullptr;
+}
+
 bool TAudioToMidiForm::OpenWavInFile() {
   Platform::TCursorGuard Hourglass;
   TLoadInputBlocker Blocker(this);
-  bool Result = false;
+  // Closing is refused while the load runs. A load that ends without a ready song (an error
+  // escaping it) frees what it had built, as a failed read does, so that nothing half-built is
+  // ever sent and the window can be closed again.
+  struct TLoadGuard {
+    TAudioToMidiForm& Form;
+    explicit TLoadGuard(TAudioToMidiForm& F) : Form(F) { Form.LoadRunning = true; }
+    ~TLoadGuard() {
+      Form.LoadRunning = false;
+      if (BeatMapStretch && !BeatMapStretch->ReadyToGo.load()) Form.FreeSong();
+    }
+    TLoadGuard(const TLoadGuard&) = delete;
+    TLoadGuard& operator=(const TLoadGuard&) = delete;
+  } Load(*this);
   // Play stays off until the new song is ready; the old stream may still name the old song.
   PlayButton->setEnabled(false);
   {
@@ -91,37 +110,36 @@ bool TAudioToMidiForm::OpenWavInFile() {
 
   IProgress2Level& Progress = Progress2LevelForm();
   Progress.OpenProgress1(PS(15466) + " " + InputName, OpenProgressSteps, false);
+  struct TProgressGuard {
+    IProgress2Level& Progress;
+    ~TProgressGuard() { Progress.CloseProgress1(); }
+  } ProgressRow{Progress};
   if (!BeatMapStretch->ReadAndParseInWavFile(InputName)) {
     Platform::MessageBoxes().ShowOk(PC(15399), MSGPC(28));
-    {
-      std::lock_guard Lock(AnalysisLock);
-      AnalysisDriver->SetSong(nullptr);
-      delete BeatMapStretch;
-      BeatMapStretch = nullptr;
-    }
+    FreeSong();
     // The views show nothing once the song is gone.
     InvalidateAudioPanelParts(true, true, true, true, true);
-  } else {
-    const std::string Caption = PS(15317) + " : " + Platform::AnsiToUtf8(QVLExchange.SongTitle.View()) + " [" +
-                                BeatMapStretch->InWavFileName + "]";
-    setWindowTitle(QString::fromStdString(Caption));
-    BeatMapStretch->OKToPlay = true;
-    Result = true;
-    if (PA_Is_Initted) {
-      // The device is given time to settle around the reopening of the stream.
-      SleepAtLeastThisLong(StreamSettleMs);
-      QCoreApplication::processEvents();
-      OpenOutputStreamForSong(*BeatMapStretch);
-      PlayButton->setEnabled(false);
-      SleepAtLeastThisLong(StreamSettleMs);
-      QCoreApplication::processEvents();
-      StopButtonClick();
-      QCoreApplication::processEvents();
-    }
-    UpdateWaveDisplayAfterWaveLoad();
+    return false;
   }
-  Progress.CloseProgress1();
-  return Result;
+  const std::string Caption = PS(15317) + " : " + Platform::AnsiToUtf8(QVLExchange.SongTitle.View()) + " [" +
+                              BeatMapStretch->InWavFileName + "]";
+  setWindowTitle(QString::fromStdString(Caption));
+  BeatMapStretch->OKToPlay = true;
+  if (PA_Is_Initted) {
+    // The device is given time to settle after the old stream is closed and after the new one
+    // is opened.
+    CloseOutputStream();
+    SleepAtLeastThisLong(StreamSettleMs);
+    QCoreApplication::processEvents();
+    OpenOutputStreamForSong(*BeatMapStretch);
+    PlayButton->setEnabled(false);
+    SleepAtLeastThisLong(StreamSettleMs);
+    QCoreApplication::processEvents();
+    StopButtonClick();
+    QCoreApplication::processEvents();
+  }
+  UpdateWaveDisplayAfterWaveLoad();
+  return true;
 }
 
 void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {

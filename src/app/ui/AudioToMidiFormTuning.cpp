@@ -18,6 +18,8 @@
 
 void TAudioToMidiForm::AudRtClickMenu_EstimateTuning_MIClick() {
   if (!SongIsReady() || BarInfoAryNumBars <= 0) return;
+  // The progress window and the dialog let window messages through.
+  const TCommandScope Command(*this);
   const int32_t SavedBarIdx = BgndPark();
   // The popup's point stays in screen coordinates for the other items; the bar is found from
   // its place on the waveform.
@@ -30,10 +32,10 @@ void TAudioToMidiForm::AudRtClickMenu_EstimateTuning_MIClick() {
   TTuningResult Estimate;
   {
     Platform::TCursorGuard Hourglass;
-    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+    // Takes the analysis lock itself, once its progress window is open, and leaves the bank at
+    // the song's tuning: whatever runs while the dialog is open analyses at that, not at the
+    // sweep's.
     Estimate = EstimateBarTuning(*FilterBankFgnd, BarInfoAry[BarIdx], BeatMapStretch->AudioAryNumSampFrames);
-    // Whatever runs while the dialog is open analyses at the song's tuning, not at the sweep's.
-    FilterBankFgnd->SetFineTune(SavedFineTuneCents);
   }
 
   const bool Accepted = RunEstimateTuningDlg(BarInfoAry[BarIdx].BarNum + 1, Estimate.Cents, Estimate.Confidence);

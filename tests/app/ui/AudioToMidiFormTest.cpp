@@ -39,6 +39,7 @@
 #include "timeline/BarTable.h"
 #include "harmony/AnalysisDriver.h"
 #include "harmony/FilterBank.h"
+#include "harmony/LockProbe.h"
 #include "support/AudioFixture.h"
 #include "support/ChordSong.h"
 #include "support/TempDir.h"
@@ -602,9 +603,9 @@ TEST_F(MainWindow, AnExceptionIsShownOnceAndThenTheWindowCloses) {
   EXPECT_FALSE(Result);
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].first, "bar table is broken");
-  ASSERT_FALSE(Form.isNull());  // closed from the event loop, not inside the failed handler
-  DeletePosted();
-  EXPECT_TRUE(Form.isNull());
+  EXPECT_TRUE(Form->isVisible());  // closed from the event loop, not inside the failed handler
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Form->isVisible());
   EXPECT_FALSE(PA_Is_Initted);  // closing ended the audio library
 
   // Events that go through normally are delivered and show nothing.
@@ -630,6 +631,29 @@ TEST_F(MainWindow, ARepaintFirstAnalysesEveryVisibleBarAndLeavesTheWorkerWhereIt
   EXPECT_EQ(BgndCursorNow(), (TBgndCursor{BgndParkedBarIdx, 4}));
 }
 
+// A grid edit draws the views again without holding the analysis lock (drawing processes window
+// messages) and with the worker still parked; the worker restarts once the views are drawn.
+TEST_F(MainWindow, AGridEditRepaintsWithoutTheLockAndRestartsTheWorkerAfterwards) {
+  ShowAt(1044, 677);
+  LoadChordSong({"C", "Am", "F", "G"});
+  Form->UserHasDefinedTheBar1 = true;
+  BgndCursor.store(PackBgndCursor({3, 0}));
+  std::vector<bool> LockFree;
+  std::vector<int32_t> WorkerBar;
+  const TViewDrawOverride WavDraw(Form->WavPBDraw, [&](QPainter&) {
+    if (!LockFree.empty()) return;
+    LockFree.push_back(AnalysisLockFreeForOthers());
+    WorkerBar.push_back(BgndBarIdx());
+  });
+  // A tap just after bar 2's barline moves it.
+  Form->BSetOutIdx(BarInfoAry[2].EighthNoteSamp[0] + 1000, false);
+  Form->F8ButtonMouseDown();
+  EXPECT_TRUE(BarInfoAry[2].IsGBL);
+  EXPECT_EQ(LockFree, std::vector<bool>{true});
+  EXPECT_EQ(WorkerBar, std::vector<int32_t>{BgndParkedBarIdx});
+  EXPECT_EQ(BgndBarIdx(), 2);
+}
+
 TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) {
   ShowAt(1044, 677);
   ASSERT_NE(Form->BgndAnalyzeThread, nullptr);
@@ -638,10 +662,12 @@ TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) 
   // The worker finishes a bar (and asks for a chord-sheet repaint, which the loop serves)...
   ASSERT_TRUE(RunEventLoopUntil([] { return BarAnalysed(0) && BgndBarIdx() >= 1; }));
   EXPECT_FALSE(Form->BgndAnalyzeThread->Finished());
-  // ...and is still at work when the window closes and frees the song and the banks.
+  // ...and is still at work when the window closes and its owner frees it, with the song and
+  // the banks.
   Form->close();
-  DeletePosted();
-  EXPECT_TRUE(Form.isNull());
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_FALSE(Form->BgndAnalyzeThread->Finished());
+  delete Form.data();
   EXPECT_EQ(BeatMapStretch, nullptr);
 }
 
@@ -649,8 +675,7 @@ TEST_F(MainWindow, ClosingWithoutASongEndsTheAudioLibraryQuietly) {
   ShowAt(1044, 677);
   const size_t ShownAtStart = Boxes.Shown.size();  // a library that failed to start says so once
   Form->close();
-  DeletePosted();
-  EXPECT_TRUE(Form.isNull());
+  EXPECT_FALSE(Form->isVisible());
   EXPECT_FALSE(PA_Is_Initted);
   EXPECT_EQ(FPaStreamP, nullptr);
   // No stream was open, so there is none to close and nothing to report.

@@ -39,6 +39,7 @@
 #include "harmony/ChordTemplates.h"
 #include "harmony/ChordText.h"
 #include "harmony/FilterBank.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "support/AudioFixture.h"
@@ -208,15 +209,12 @@ class RoundTrip : public testing::Test {
     // The tests look at the grid as the opening left it.
     BgndPark();
   }
-  // Waits for the window to close and free itself.
+  // Waits for the window to close, then frees it as the start routine does once its event loop
+  // has returned.
   bool WindowEnds() {
-    // A window closed outside an event loop is freed by an explicit delivery of deferred deletes.
-    return RunEventLoopUntil(
-        [&] {
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          return Form.isNull();
-        },
-        60000);
+    if (!RunEventLoopUntil([&] { return !Form->isVisible(); }, 60000)) return false;
+    delete Form.data();
+    return true;
   }
   void EndProgram() {
     if (Form) {
@@ -433,20 +431,21 @@ TEST_F(RoundTrip, TheCloseBoxAsksOnceAndSendsAsAnswered) {
   }
 }
 
-TEST_F(RoundTrip, AMainFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
+TEST_F(RoundTrip, AMainFileThatCannotBeWrittenAsksAndTryingAgainKeepsTheWindow) {
   WriteHostFiles();
   StartProgram();
   // A folder where the new file is put together makes writing it fail.
   const std::filesystem::path Blocker = MainPath() + ".tmp";
   std::filesystem::create_directory(Blocker);
   std::ofstream(Blocker / "x") << "x";
+  Boxes.Answer(28, true);  // try again
   Click(Form->OKBut);
   QCoreApplication::processEvents();
-  ASSERT_FALSE(Form.isNull());
+  ASSERT_TRUE(Form->isVisible());
   EXPECT_FALSE(Form->QVLExchangeWasSaved);
-  ASSERT_EQ(Boxes.Shown.size(), 1u);
-  EXPECT_EQ(Boxes.Shown[0].first, PS(15600));
-  EXPECT_EQ(Boxes.Shown[0].second, PS(28));
+  // The bar-one warning (answered No), then the write's question.
+  ASSERT_EQ(Boxes.AskedCaptions(), (std::vector<std::string>{Bar1NotSet(), PS(28)}));
+  EXPECT_EQ(Boxes.Asked[1].first, PS(15601));
   EXPECT_EQ(ReadAll(MainPath()), HostMain);
   EXPECT_EQ(ReadAll(SecondPath()), HostSecond);
 
@@ -454,6 +453,7 @@ TEST_F(RoundTrip, AMainFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
   std::filesystem::remove_all(Blocker);
   Click(Form->OKBut);
   ASSERT_TRUE(WindowEnds());
+  EXPECT_EQ(Boxes.AskedCaptions(), (std::vector<std::string>{Bar1NotSet(), PS(28), Bar1NotSet()}));
   EXPECT_EQ(U32At(ReadAll(MainPath()), OffDataIncluded), 0xFFFFFFFFu);
 }
 
@@ -494,7 +494,7 @@ TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
     QTest::keyClick(Form, Qt::Key_O, Qt::ControlModifier);
     Form->close();
     QCoreApplication::processEvents();
-    ClosedDuringLoad = Form.isNull() || !Form->isVisible();
+    ClosedDuringLoad = !Form->isVisible();
   };
   StartProgram();
   SetProgress2LevelForm(nullptr);
@@ -608,6 +608,8 @@ TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
   EXPECT_EQ(Fake.Channels, 1);
   EXPECT_EQ(Fake.FrameSizeAtOpen, 2u);
   EXPECT_EQ(Form->ZoomFracOfWavFile, 1.0);
+  // The host's song's stream was closed, and the device left to settle before the new one opened.
+  EXPECT_GE(Platform::MsElapsed(Fake.LastCloseMs, Fake.LastOpenMs), 500u);
 
   // The next close asks again.
   Form->close();
@@ -635,7 +637,7 @@ TEST_F(RoundTrip, AFileThatCannotBeReadLeavesNoSong) {
   EXPECT_FALSE(Form->PlayButton->isEnabled());
   // Without a song, Cancel does nothing and closing writes nothing.
   Click(Form->CancelBut);
-  EXPECT_FALSE(Form.isNull());
+  EXPECT_TRUE(Form->isVisible());
   Form->close();
   ASSERT_TRUE(WindowEnds());
   EXPECT_TRUE(Boxes.Asked.empty());

@@ -1,0 +1,330 @@
+// Leaving the main window when things go wrong: exchange files that cannot be written, an error
+// in the middle of opening a song, and a close that arrives while a long command runs. The window
+// is shown, so the background worker runs as in the program; the exchange files live in a
+// temporary program folder, and the questions are answered by their captions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/FakeAudioBackend.h"
+#include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EstimateTuningDlgUnit.h"
+#include "app/ui/FormSongSetup.h"
+#include "app/ui/ModalScript.h"
+#include "app/ui/PaintBox.h"
+#include "common/Language.h"
+#include "common/ProgressSink.h"
+#include "common/ui/Progress.h"
+#include "harmony/ChordTemplates.h"
+#include "platform/Folders.h"
+#include "platform/MessageBoxes.h"
+#include "support/ByteFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int32_t Rate = 44100;
+
+// Answers each question by its caption from a script (No once the script is used up) and
+// records every box.
+class TScriptedBoxes final : public Platform::IMessageBoxes {
+ public:
+  TScriptedBoxes() { Platform::SetMessageBoxes(this); }
+  ~TScriptedBoxes() override { Platform::SetMessageBoxes(nullptr); }
+  void ShowOk(const std::string& Text, const std::string& Caption) override { Shown.emplace_back(Text, Caption); }
+  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
+    Asked.emplace_back(Text, Caption);
+    auto& Script = Answers[Caption];
+    if (Script.empty()) return false;
+    const bool A = Script.front();
+    Script.pop_front();
+    return A;
+  }
+  void Beep() override {}
+  void Answer(uint16_t CaptionId, bool Yes) { Answers[PS(CaptionId)].push_back(Yes); }
+  void Forget() {
+    Answers.clear();
+    Shown.clear();
+    Asked.clear();
+  }
+  std::vector<std::string> AskedCaptions() const {
+    std::vector<std::string> C;
+    for (const auto& Q : Asked) C.push_back(Q.second);
+    return C;
+  }
+
+  std::vector<std::pair<std::string, std::string>> Shown, Asked;  // text, caption
+
+ private:
+  std::map<std::string, std::deque<bool>> Answers;
+};
+
+// The two-level progress of a song opening, failing once the song's audio has been read.
+class TFailingLoadProgress final : public IProgress2Level {
+ public:
+  TFailingLoadProgress() { SetProgress2LevelForm(this); }
+  ~TFailingLoadProgress() override { SetProgress2LevelForm(nullptr); }
+  void OpenProgress1(const std::string&, int32_t, bool) override {}
+  void OpenProgress2(const std::string&, int32_t, bool) override {}
+  void UpdateProgress1(bool, int32_t) override {}
+  void UpdateProgress2(bool, int32_t) override {
+    if (BeatMapStretch && BeatMapStretch->AudioAryNumSampFrames > 0) throw std::runtime_error("out of memory");
+  }
+  void CloseProgress1() override {}
+  void CloseProgress2(bool) override {}
+  void SetCaption2(const std::string&) override {}
+};
+
+// Ends the test program with a message when the scope has not ended in time: a hang is the
+// failure the test guards against, and waiting for the test runner's limit would hide it.
+class THangWatch {
+ public:
+  explicit THangWatch(std::chrono::seconds Limit)
+      : Watch([this, Limit] {
+          std::unique_lock L(M);
+          if (CV.wait_for(L, Limit, [this] { return Done; })) return;
+          std::fprintf(stderr, "the window hung\n");
+          std::abort();
+        }) {}
+  ~THangWatch() {
+    {
+      std::lock_guard L(M);
+      Done = true;
+    }
+    CV.notify_all();
+    Watch.join();
+  }
+  THangWatch(const THangWatch&) = delete;
+  THangWatch& operator=(const THangWatch&) = delete;
+
+ private:
+  std::mutex M;
+  std::condition_variable CV;
+  bool Done = false;
+  std::thread Watch;  // last: started once the rest exists
+};
+
+std::string OKOrCancel() { return PS(15370); }
+std::string AreYouSure() { return PS(15398); }
+std::string CannotWrite() { return PS(28); }
+
+class Closing : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitKordStuff();
+    SongDir = new TTempDir;
+    Audio = new TAudioFixture(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, 2));
+    Song = new TChordSong(AddChordSong(*Audio, 120.0, 4410, {"C", "G"}));
+    ASSERT_TRUE(WriteAudioFile(SongPath(), *Audio));
+  }
+  static void TearDownTestSuite() {
+    delete Song;
+    delete Audio;
+    delete SongDir;
+  }
+  static std::string SongPath() { return SongDir->File("song.wav"); }
+
+  void TearDown() override { End(); }
+
+  // The program with the host's files in its folder (too short to name a song, so the first
+  // idle pass opens nothing) and, WithSong, a two-bar song ready for editing with bar one set.
+  void Start(bool WithSong) {
+    ClearFormTestGlobals();
+    Platform::SetProgramFolder(Dir.Path().string());
+    WriteAll(MainPath(), HostMain);
+    WriteAll(SecondPath(), HostSecond);
+    Form = new TAudioToMidiForm;
+    Form->show();
+    QCoreApplication::processEvents();
+    Form->IdleTimer->stop();
+    if (!WithSong) return;
+    BeatMapStretch = new TBeatMapStretch;
+    ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(SongPath()));
+    LayChordSongGrid(*Song);
+    BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
+    HandSongToAnalysis(*Form);
+    ShowSongFromStart(*Form, 1.0);
+    Form->AssignCSRects();
+    Form->UserHasDefinedTheBar1 = true;
+    BgndRestartFromStart();
+  }
+  // As the start routine once its event loop has returned: the window is freed, its worker
+  // ended first.
+  void End() {
+    delete Form.data();
+    QCoreApplication::processEvents();
+    std::filesystem::remove_all(MainPath() + ".tmp");
+    std::filesystem::remove_all(SecondPath() + ".tmp");
+    Platform::SetProgramFolder("");
+    ClearFormTestGlobals();
+  }
+
+  std::string MainPath() const { return Dir.File(QVLExchangeFileName); }
+  std::string SecondPath() const { return Dir.File(QVLExchangeSFileName); }
+  bool HostFilesAsTheyWere() const { return ReadAll(MainPath()) == HostMain && ReadAll(SecondPath()) == HostSecond; }
+
+  static TTempDir* SongDir;
+  static TAudioFixture* Audio;
+  static TChordSong* Song;
+
+  const std::vector<uint8_t> HostMain{1, 2, 3}, HostSecond{4, 5, 6};
+  TTempDir Dir;
+  TFakeAudioBackend Fake;
+  TAudioBackendInstall FakeInstalled{Fake};
+  TScriptedBoxes Boxes;
+  QPointer<TAudioToMidiForm> Form;
+};
+
+TTempDir* Closing::SongDir = nullptr;
+TAudioFixture* Closing::Audio = nullptr;
+TChordSong* Closing::Song = nullptr;
+
+enum class TWay { OK, Cancel, CloseAndSend, CloseWithoutSending, Exit, AfterAnError };
+
+// Every way out of the window, with either exchange file failing to be written (a folder where
+// its temporary file goes stops root as well): the user is asked, and leaving closes the window
+// without a further question while trying again keeps it open. Either way the host's files stay
+// as they were.
+TEST_F(Closing, AFailedWriteAsksAndEveryWayOutCanStillLeave) {
+  const struct {
+    const char* What;
+    TWay Way;
+    bool SecondFails;                 // else the main file
+    std::vector<uint16_t> YesTo;      // captions answered Yes before the write fails
+    std::vector<std::string> Before;  // the questions asked before it
+  } Cases[] = {
+      {"OK", TWay::OK, false, {}, {}},
+      {"Cancel, sure", TWay::Cancel, true, {15398}, {AreYouSure()}},
+      {"close box, send", TWay::CloseAndSend, true, {15370}, {OKOrCancel()}},
+      {"close box, do not send", TWay::CloseWithoutSending, false, {}, {OKOrCancel()}},
+      {"File > Exit", TWay::Exit, true, {}, {OKOrCancel()}},
+      {"the close after an error", TWay::AfterAnError, false, {}, {OKOrCancel()}},
+  };
+  for (const auto& C : Cases) {
+    for (const bool TryAgain : {false, true}) {
+      SCOPED_TRACE(testing::Message() << C.What << (TryAgain ? ", try again" : ", leave"));
+      if (!Form) Start(true);
+      if (testing::Test::HasFatalFailure()) return;
+      std::filesystem::create_directory((C.SecondFails ? SecondPath() : MainPath()) + ".tmp");
+      for (uint16_t Caption : C.YesTo) Boxes.Answer(Caption, true);
+      Boxes.Answer(28, TryAgain);
+      switch (C.Way) {
+        case TWay::OK:
+          QTest::mouseClick(Form->OKBut, Qt::LeftButton);
+          break;
+        case TWay::Cancel:
+          QTest::mouseClick(Form->CancelBut, Qt::LeftButton);
+          break;
+        case TWay::CloseAndSend:
+        case TWay::CloseWithoutSending:
+          Form->close();
+          break;
+        case TWay::Exit:
+          Form->Exit_MI->trigger();
+          break;
+        case TWay::AfterAnError:
+          DeliverGuarded([]() -> bool { throw std::runtime_error("a handler failed"); });
+          break;
+      }
+      QCoreApplication::processEvents();
+
+      std::vector<std::string> Questions = C.Before;
+      Questions.push_back(CannotWrite());
+      EXPECT_EQ(Boxes.AskedCaptions(), Questions);
+      ASSERT_FALSE(Boxes.Asked.empty());
+      EXPECT_EQ(Boxes.Asked.back().first, PS(15601));
+      EXPECT_EQ(Form->isVisible(), TryAgain);
+      EXPECT_EQ(Form->QVLExchangeWasSaved, !TryAgain);
+      EXPECT_TRUE(HostFilesAsTheyWere());
+      if (!TryAgain) {
+        // Leaving asked nothing more, and a further close asks nothing either.
+        Form->close();
+        EXPECT_EQ(Boxes.Asked.size(), Questions.size());
+      }
+      End();
+      Boxes.Forget();
+    }
+  }
+}
+
+// An error escaping the opening of a song frees what it had built, as a failed read does: the
+// exception handler's close then closes the window without sending anything.
+TEST_F(Closing, AnErrorWhileASongOpensLeavesNoSongAndTheWindowCanClose) {
+  Start(false);
+  {
+    TFailingLoadProgress Failing;
+    InputName = SongPath();
+    EXPECT_FALSE(DeliverGuarded([&] { return Form->OpenWavInFile(); }));
+  }
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].first, "out of memory");
+  EXPECT_EQ(BeatMapStretch, nullptr);
+  EXPECT_FALSE(Form->SongIsReady());
+  // The handler's close, from the event loop.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_TRUE(HostFilesAsTheyWere());
+}
+
+// A close queued before a command that opens a progress window (whose opening lets window
+// messages through) waits until the command has returned; it never sends the results or frees
+// the window under the command, and the window is freed afterwards without a hang.
+TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
+  const THangWatch Watch(std::chrono::seconds(120));
+  TProgressForm ProgressWindow;
+  Start(true);
+  const auto QueueClose = [&] { QMetaObject::invokeMethod(Form, [F = Form] { F->close(); }, Qt::QueuedConnection); };
+
+  {
+    SCOPED_TRACE("OK");
+    QueueClose();
+    QTest::mouseClick(Form->OKBut, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // The close that waited found the results sent: nothing asked.
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
+    End();
+  }
+  {
+    SCOPED_TRACE("Estimate Tuning");
+    Start(true);
+    int32_t X = 0;
+    ASSERT_TRUE(Form->SampToHorzPixel(static_cast<int32_t>(Song->BarStarts[0] + Song->BarFrames / 2), X));
+    Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+    bool OpenDuringDialog = false;
+    TModalScript<TEstimateTuningDlgForm> Script([&](TEstimateTuningDlgForm& D) {
+      OpenDuringDialog = Form->isVisible() && Boxes.Asked.empty();
+      QTest::mouseClick(D.CancelBtn, Qt::LeftButton);
+    });
+    QueueClose();
+    Form->AudRtClickMenu_EstimateTuning_MI->trigger();
+    ASSERT_EQ(Script.Runs, 1);
+    EXPECT_TRUE(OpenDuringDialog);
+    // Asked once the command is over, and answered No: sent as not accepted, and closed.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0u);
+    End();
+  }
+}
+
+}  // namespace
