@@ -210,7 +210,7 @@ void TAudioToMidiForm::MyIdleHandler() {
     // The host names the song in its exchange file; without one the window stays empty.
     if (LoadQVLExchange()) {
       BgndPark();
-      InputName = QVLExchange.InWavFileName.Str();
+      InputName = HostSongPath;
       StopButtonClick();
       OpenWavInFile();
     } else if (Platform::ShiftIsDown() && Platform::CtrlIsDown()) {

@@ -184,7 +184,7 @@ void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
 void TAudioToMidiForm::File_OpenAudio_MIClick() {
   if (!OpenDlgFolderChosen) {
     OpenDlgFolderChosen = true;
-    const std::string HostSong = QVLExchange.InWavFileName.Str();
+    const std::string HostSong = Platform::AnsiToUtf8(QVLExchange.InWavFileName.View());
     const std::string Folder =
         HostSong.empty() ? Platform::ProgramFolder() : std::filesystem::path(HostSong).parent_path().string();
     OpenDlg->setDirectory(QString::fromStdString(Folder));
