@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -614,6 +615,37 @@ TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
   ASSERT_TRUE(WindowEnds());
   EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
   EXPECT_EQ(TextAt(ReadAll(MainPath()), OffOutWavFileName), ByHand);
+}
+
+TEST_F(RoundTrip, TheHostsSongNameIsReadInItsCodePageAndFoundInAnyLetterCase) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");  // the Western code page
+  const std::string OnDisk = Dir.File("\u00C7a Va.wav");
+  std::filesystem::copy_file(SongPath, OnDisk);
+  WriteHostFiles([&](TQVLExchangeFmt& X) { X.InWavFileName.Assign(Dir.Path().string() + "/\xC7" "A VA.WAV"); });
+  StartProgram();
+  EXPECT_EQ(BeatMapStretch->InWavFileName, OnDisk);
+  EXPECT_TRUE(Boxes.Shown.empty());
+  EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317) + " : Round Trip [" + OnDisk + "]");
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  // The host gets the name back as it reads names, in its own code page.
+  EXPECT_EQ(TextAt(ReadAll(MainPath()), OffOutWavFileName), Dir.Path().string() + "/\xC7" "a Va.wav");
+}
+
+TEST_F(RoundTrip, AHostSongNameThatDoesNotConvertLeavesTheWindowEmptyWithoutAWord) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");
+  // 0x81 means nothing in the Western code page; a file named with that raw byte is no match.
+  const std::string Raw = Dir.File("x\x81.wav");
+  std::filesystem::copy_file(SongPath, Raw);
+  WriteHostFiles([&](TQVLExchangeFmt& X) { X.InWavFileName.Assign(Raw); });
+  AudioToMidiForm = new TAudioToMidiForm;
+  Form = AudioToMidiForm;
+  Form->show();
+  ASSERT_TRUE(RunEventLoopUntil([&] { return FirstFormShowWasDone && !NeedToOpenFileAtStartup; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(BeatMapStretch, nullptr);
+  EXPECT_TRUE(Boxes.Shown.empty());
+  EXPECT_TRUE(Boxes.Asked.empty());
 }
 
 TEST_F(RoundTrip, AFileThatCannotBeReadLeavesNoSong) {
