@@ -37,6 +37,12 @@
 namespace {
 
 constexpr uint32_t StreamSettleMs = 500;
+
+// A caption shows its characters. Qt takes "[*]" in a window title as the place of the modified
+// mark and drops it; doubled, it shows as it stands, so a title or file name holding it keeps it.
+QString PlainWindowTitle(const std::string& Text) {
+  return QString::fromStdString(Text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
 constexpr int32_t OpenProgressSteps = 8;
 
 // While a song loads, the progress window lets events through; input meant for the main window
@@ -104,7 +110,7 @@ bool TAudioToMidiForm::OpenWavInFile() {
   } else {
     const std::string Caption = PS(15317) + " : " + Platform::AnsiToUtf8(QVLExchange.SongTitle.View()) + " [" +
                                 BeatMapStretch->InWavFileName + "]";
-    setWindowTitle(QString::fromStdString(Caption));
+    setWindowTitle(PlainWindowTitle(Caption));
     BeatMapStretch->OKToPlay = true;
     Result = true;
     if (PA_Is_Initted) {

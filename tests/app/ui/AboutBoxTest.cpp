@@ -37,6 +37,8 @@ TEST(AboutBox, ShowsTheProductTheRunningVersionAndTheLibraryNote) {
   }
   EXPECT_EQ(Box.ProgramIcon->size(), QSize(32, 32));
   EXPECT_TRUE(Box.OKButton->isDefault());
+  // The texts, a language library's ones too, show as they stand.
+  for (QLabel* L : Box.findChildren<QLabel*>()) EXPECT_EQ(L->textFormat(), Qt::PlainText) << L->objectName().toStdString();
 }
 
 TEST(AboutBox, OkAndEnterCloseIt) {

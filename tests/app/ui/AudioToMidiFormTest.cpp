@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -302,6 +303,12 @@ TEST_F(MainWindow, ControlsOfTheDesignAndTheirVisibility) {
   EXPECT_TRUE(Form->HelpBtn->isHidden());
   EXPECT_FALSE(Form->Help_ShowHelp_MI->isVisible());
   EXPECT_EQ(Form->HelpFileFName, BootupPath + "Quorvel_Manual.pdf");
+  // The window's labels show their texts as they stand; the slider shows only its number, and
+  // the file dialog is Qt's own.
+  for (QLabel* L : Form->findChildren<QLabel*>()) {
+    if (dynamic_cast<TTextSlider*>(L) || Form->OpenDlg->isAncestorOf(L)) continue;
+    EXPECT_EQ(L->textFormat(), Qt::PlainText) << L->objectName().toStdString();
+  }
   for (QPushButton* B : {Form->PlayButton, Form->StopButton, Form->SetBar1But, Form->F8Button, Form->OKBut,
                          Form->CancelBut, Form->VidHelpBtn, Form->HelpBtn, Form->DebugDisplayBut})
     EXPECT_EQ(B->focusPolicy(), Qt::NoFocus) << B->objectName().toStdString();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -621,11 +622,17 @@ TEST_F(RoundTrip, TheHostsSongNameIsReadInItsCodePageAndFoundInAnyLetterCase) {
   unsetenv("QUORVEL_ANSI_CODEPAGE");  // the Western code page
   const std::string OnDisk = Dir.File("\u00C7a Va.wav");
   std::filesystem::copy_file(SongPath, OnDisk);
-  WriteHostFiles([&](TQVLExchangeFmt& X) { X.InWavFileName.Assign(Dir.Path().string() + "/\xC7" "A VA.WAV"); });
+  WriteHostFiles([&](TQVLExchangeFmt& X) {
+    X.InWavFileName.Assign(Dir.Path().string() + "/\xC7" "A VA.WAV");
+    X.SongTitle.Assign("<b>Live</b> [*] \xE9t\xE9");
+  });
   StartProgram();
   EXPECT_EQ(BeatMapStretch->InWavFileName, OnDisk);
   EXPECT_TRUE(Boxes.Shown.empty());
-  EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317) + " : Round Trip [" + OnDisk + "]");
+  // The caption shows the title and the name as they stand, "[*]" too.
+  ASSERT_NE(Form->windowHandle(), nullptr);
+  EXPECT_EQ(Form->windowHandle()->title().toStdString(),
+            PS(15317) + " : <b>Live</b> [*] \u00E9t\u00E9 [" + OnDisk + "]");
   Click(Form->OKBut);
   ASSERT_TRUE(WindowEnds());
   // The host gets the name back as it reads names, in its own code page.
