@@ -114,6 +114,20 @@ void RestoreLockedChords() {
   }
 }
 
+void ClearChordSheetFlagsAndChords() {
+  for (TBarInfo& Bar : BarInfoAry) {
+    Bar.CSFlags = 0;
+    Bar.BarTChord = TChord{};
+    Bar.BarChordStr.Clear();
+    Bar.BarChordStrBack.Clear();
+    for (int Half = 0; Half < 2; ++Half) {
+      Bar.HalfBarTChord[Half] = TChord{};
+      Bar.HalfBarChordStr[Half].Clear();
+      Bar.HalfBarChordStrBack[Half].Clear();
+    }
+  }
+}
+
 void AnalyseSongOnsetsAndTempo(TBeatMapStretch& Song) {
   Song.MakeMultiBandCueList();
   MedianTempo = Song.CalcMedianTempo(40, 160);

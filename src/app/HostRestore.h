@@ -44,6 +44,12 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song);
 // stored eighth count puts its slot past the bar's twelve is left empty.
 void RestoreLockedChords();
 
+// Before a song opened by hand, which takes nothing from the host: every entry's flag word
+// (part marker, locks, bar-one mark; the new grid marks bar one again) and every chord, chord
+// text and back-up text of the song before are cleared, so none of them is shown or sent back
+// for the new song.
+void ClearChordSheetFlagsAndChords();
+
 // The timeline set-up of a song just read, in two steps. First its onsets in all bands, the
 // median tempo and the tempo map within the tempo-tracking range AvgTempo_TempoTrackRangeMul
 // (which the caller sets first).

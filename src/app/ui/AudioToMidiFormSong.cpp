@@ -211,6 +211,9 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
     std::lock_guard Lock(AnalysisLock);
     FilterBankFgnd->SetFineTune(0);
     FilterBankBgnd->SetFineTune(0);
+    // The locks, locked chords and part markers belong to the song before, whether they came
+    // from the host or from the user.
+    ClearChordSheetFlagsAndChords();
   }
   OpenWavInFile();
 }
