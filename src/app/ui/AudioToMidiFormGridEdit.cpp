@@ -68,6 +68,13 @@ void TAudioToMidiForm::PauseIfPlaying() {
 }
 
 void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int32_t(TBeatMapStretch&)>& Change) {
+  // An open chord edit belongs to the bar that now holds its cell: it is committed first, as a
+  // click elsewhere would, and before the worker is parked, since the commit processes window
+  // messages.
+  if (InplaceEdit_State != 0) {
+    PossiblyStopInplaceEditing();
+    if (!SongIsReady()) return;
+  }
   TBeatMapStretch& Song = *BeatMapStretch;
   const int32_t SavedBarIdx = BgndPark();
   // Held until the cursor is set again: a step of the worker under way finishes first, and none
