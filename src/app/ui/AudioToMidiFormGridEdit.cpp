@@ -185,6 +185,9 @@ void TAudioToMidiForm::AudRtClickMenu_DeleteBar_MIClick() {
   PauseIfPlaying();
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoDeleteBarline(BarIdx);
+    // The bars after the deleted barline moved down one index: the current bar is taken again
+    // from the play position, which may have stood in the last bar, now past the grid.
+    SetCurBarAndHalfOfPos(CalcRTSampLoc(S));
     return BarIdx;
   });
 }

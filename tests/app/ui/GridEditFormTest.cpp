@@ -287,6 +287,38 @@ TEST_F(GridEdit, AnOpenChordEditIsCommittedIntoItsBarBeforeTheGridChanges) {
   }
 }
 
+TEST_F(GridEdit, DeleteBarWithThePlayPositionInTheLastBarKeepsTheSheetOnTheLastBar) {
+  // A sheet two rows high, so that the last bar's row is far from the top.
+  Form->CSheetPB->resize(Form->CSheetPB->width(), 2 * (Form->CSCellHeight + Form->CSRowVertSpacing));
+  Form->AssignCSRects();
+  const int32_t Last = BarInfoAryNumBars - 1;
+  const int32_t Frame = BetweenEighths(Last, 1);
+  PlayAt(Frame);
+  ASSERT_EQ(CurBarIdx, Last);
+  Form->CalcCSheetVOffset();
+  ASSERT_GT(Form->CSTopVisibleRow, 0);
+
+  const struct {
+    const char* What;
+    int32_t Bar;  // whose barline the popup deletes
+  } Cases[] = {{"a bar before the last", 6}, {"the last bar", -1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const int32_t Deleted = C.Bar < 0 ? BarInfoAryNumBars - 1 : C.Bar;
+    PopupAt(BetweenEighths(Deleted, 2));
+    Form->AudRtClickMenu_DeleteBar_MI->trigger();
+    // The position stands in the last bar of the shorter grid, and the sheet shows its row.
+    const int32_t NewLast = BarInfoAryNumBars - 1;
+    EXPECT_EQ(CurBarIdx, NewLast);
+    const TBarInfo& Bar = BarInfoAry[NewLast];
+    EXPECT_EQ(CurHalfBarIdx, Frame >= Bar.EighthNoteSamp[0] + Bar.BarDurSamps / 2 ? 1 : 0);
+    EXPECT_EQ(Form->VertScroll->value(), NewLast);
+    Form->CalcCSheetVOffset();
+    EXPECT_LE(Form->CSTopVisibleRow, Bar.RowNum);
+    EXPECT_GE(Form->CSBotVisibleRow, Bar.RowNum);
+  }
+}
+
 TEST_F(GridEdit, ChangeBarTimeSigAppliesTheDialogsMeterToItsRangeKeepingTheBarLengths) {
   PopupAt(BetweenEighths(3, 2));
   const int32_t Shown = BarInfoAry[3].BarNum + 1;
