@@ -37,13 +37,13 @@
 namespace {
 
 constexpr uint32_t StreamSettleMs = 500;
+constexpr int32_t OpenProgressSteps = 8;
 
 // A caption shows its characters. Qt takes "[*]" in a window title as the place of the modified
 // mark and drops it; doubled, it shows as it stands, so a title or file name holding it keeps it.
 QString PlainWindowTitle(const std::string& Text) {
   return QString::fromStdString(Text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
-constexpr int32_t OpenProgressSteps = 8;
 
 // While a song loads, the progress window lets events through; input meant for the main window
 // is dropped until the song is ready, so no command or key acts on a half-built song.
