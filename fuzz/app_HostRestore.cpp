@@ -1,6 +1,7 @@
 // Arbitrary bytes as the images of the host's two exchange files, put back into a real song:
 // no crash, no index outside the tables, and the grid stays a grid (at most 2000 bars, each with
-// 2 to 12 eighths, starting in order inside the audio) with the key and tuning in range. Reading
+// 2 to 12 eighths, starting in order inside the audio, no user barline closing a bar shorter
+// than an eighth) with the key and tuning in range and the host's flag words kept. Reading
 // the files themselves has a target of its own.
 #include <sndfile.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/HostRestore.h"
 #include "harmony/ChordNames.h"
+#include "harmony/ChordText.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
@@ -131,10 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Check(Bar.EighthNoteSamp[0] >= 0 && Bar.EighthNoteSamp[0] < NumFrames);
     if (I > 0) Check(Bar.EighthNoteSamp[0] >= BarInfoAry[I - 1].EighthNoteSamp[0]);
   }
-  for (const TBarInfo& Bar : BarInfoAry) {
-    Check((Bar.CSFlags & CSF_PartMarkerMask) <= 2);
-    Check(ChordBytesAreValid(Bar.BarTChord) && ChordBytesAreValid(Bar.HalfBarTChord[0]) &&
-          ChordBytesAreValid(Bar.HalfBarTChord[1]));
+  // Every user barline put back closes a bar of at least one eighth at the average tempo the
+  // restore started from.
+  const double ShortestBar = Song.SampsPerMinute / (2.0 * F.Average);
+  if (QVLExchangeS.FileVersion > 0)
+    for (int32_t I = 1; I < BarInfoAryNumBars; ++I)
+      if (BarInfoAry[I].IsGBL && I != QVL_Bar1_BarIdx) Check(BarInfoAry[I - 1].BarDurSamps >= ShortestBar);
+  // The host's flag words come back whole, but for bar one's mark; whatever bytes the chords
+  // hold, their texts read the naming tables only within bounds (the sanitizers watch the reads).
+  const bool Restored = QVLExchange.FileVersion > 0 && QVLExchange.QVLDataIncluded != 0;
+  for (int32_t I = 0; I < BarInfoAryLen; ++I) {
+    const TBarInfo& Bar = BarInfoAry[I];
+    if (Restored) Check((Bar.CSFlags & ~CSF_Bar1) == (QVLExchange.CSFlagsAry[I] & ~CSF_Bar1));
+    Check(((Bar.CSFlags & CSF_Bar1) != 0) == (I == QVL_Bar1_BarIdx));
+    for (const TChord& C : {Bar.BarTChord, Bar.HalfBarTChord[0], Bar.HalfBarTChord[1]})
+      (void)ChordStringOfTChord(C);
   }
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "app/HostRestore.h"
 
-#include <algorithm>
 #include <string>
 
 #include "common/SampleConversion.h"
@@ -13,36 +12,22 @@
 namespace {
 
 constexpr int32_t MaxFineTuneCents = 100;
-constexpr uint8_t MaxPushNum = 2;
-constexpr uint8_t MaxRestNum = 95;  // three dots with no letter: 64 + 31
-constexpr int32_t MinEighthsPerBar = 2;
 
 // The element of GblSampPos holding bar BarIdx's barline in a second record of this version.
 int32_t GblElementOfBar(int32_t FileVersion, int32_t BarIdx) {
   return FileVersion <= 2 ? BarIdx + 1 : BarIdx;
 }
 
-// The flag word the host may set: the part marker and the three locks.
-uint32_t HostFlagsOf(uint32_t Stored) {
-  uint32_t Marker = Stored & CSF_PartMarkerMask;
-  if (Marker > 2) Marker = 0;
-  return Marker | (Stored & (CSF_LockWholeBar | CSF_LockFirstHalf | CSF_LockSecondHalf));
-}
-
-void SetChordTexts(TStr32& Str, TStr32& Back, const std::string& Text) {
-  Str.Assign(Text);
-  Back.Assign(Text);
+void SetHalfBarChord(TBarInfo& Bar, int32_t Half, const TChord& Chord) {
+  const std::string Text = ChordStringOfTChord(Chord);
+  Bar.HalfBarTChord[Half] = Chord;
+  Bar.HalfBarChordStr[Half].Assign(Text);
+  Bar.HalfBarChordStrBack[Half].Assign(Text);
 }
 
 }  // namespace
 
 bool QVLExchangeHoldsResults() { return QVLExchange.FileVersion > 0 && QVLExchange.QVLDataIncluded != 0; }
-
-bool ChordBytesAreValid(const TChord& Chord) {
-  // Every chord-type byte names an entry of the 256-entry type table.
-  return Chord.NoteNum < NoteNameCount && Chord.SlashNum < NoteNameCount && Chord.PushNum <= MaxPushNum &&
-         Chord.RestNum <= MaxRestNum;
-}
 
 THostBar1KeyTune RestoreBar1KeyAndFineTune(const TBeatMapStretch& Song) {
   THostBar1KeyTune Result;
@@ -77,21 +62,24 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song) {
   const int32_t Bar1Idx = QVL_Bar1_BarIdx;
   const int32_t Bar1Samp = QVL_Bar1Samp;
   const int32_t LastIdx = BarInfoAryNumBars;  // one past the bars in use, as the host may store
+  // The shortest bar a drag can leave: one eighth at the average tempo. A stored barline closer
+  // than that to the barline before it is damage, not an edit; put back, it would squeeze the
+  // bar to a few frames and the bars after it to tempos no song has.
+  const double ShortestBar = Song.SampsPerMinute / (2.0 * AverageTempo);
   int32_t Moved = 0;
-  int64_t Previous = 0;  // the last barline put back, or bar one once past it
   for (int32_t I = 0; I <= LastIdx; ++I) {
-    if (I == Bar1Idx + 1) Previous = std::max<int64_t>(Previous, Bar1Samp);
     const int32_t Pos = S.GblSampPos[GblElementOfBar(S.FileVersion, I)];
     if (Pos == 0 || Pos == Bar1Samp) continue;
     // Bar 0 has no barline to move, and an index past the grid names no bar of this song.
     if (I < 1 || I >= BarInfoAryNumBars) continue;
     if (Pos < 0 || Pos >= NumFrames) continue;
-    if (Pos <= Previous) continue;
+    // The bar this barline closes, from the barline before it as restored so far; a barline at
+    // or before that one is out of order and fails this too.
+    if (!(static_cast<double>(Pos) - BarInfoAry[I - 1].EighthNoteSamp[0] >= ShortestBar)) continue;
     // Bar one stays where it lies: a barline before it must stay before it, and bar one's own
     // barline can only be bar one's frame.
     if (I == Bar1Idx || (I < Bar1Idx && Pos >= Bar1Samp)) continue;
     Song.BarInfoMoveBarline(I, Pos);
-    Previous = Pos;
     ++Moved;
   }
 
@@ -106,41 +94,37 @@ void RestoreLockedChords() {
   for (int32_t I = 0; I < BarInfoAryLen; ++I) {
     TBarInfo& Bar = BarInfoAry[I];
     const TQVLBar& Q = X.QVLBarAry[I];
-    uint32_t Flags = HostFlagsOf(X.CSFlagsAry[I]);
+    // The host's flag word travels whole; only bar one's mark is the new grid's.
+    const uint32_t Flags = (X.CSFlagsAry[I] & ~CSF_Bar1) | (Bar.CSFlags & CSF_Bar1);
+    Bar.CSFlags = Flags;
 
     if (Flags & CSF_LockWholeBar) {
-      const TChord& C = Q.TChords[0];
-      if (ChordBytesAreValid(C)) {
-        Bar.BarTChord = C;
-        const std::string Text = ChordStringOfTChord(C);
-        Bar.BarChordStr.Assign(Text);
-        Bar.BarChordStrBack.Assign(Text);
-      } else {
-        Flags &= ~CSF_LockWholeBar;
-      }
+      const std::string Text = ChordStringOfTChord(Q.TChords[0]);
+      Bar.BarTChord = Q.TChords[0];
+      Bar.BarChordStr.Assign(Text);
+      Bar.BarChordStrBack.Assign(Text);
     }
-    if (Flags & CSF_LockFirstHalf) {
-      const TChord& C = Q.TChords[0];
-      if (ChordBytesAreValid(C)) {
-        Bar.HalfBarTChord[0] = C;
-        SetChordTexts(Bar.HalfBarChordStr[0], Bar.HalfBarChordStrBack[0], ChordStringOfTChord(C));
-      } else {
-        Flags &= ~CSF_LockFirstHalf;
-      }
-    }
+    if (Flags & CSF_LockFirstHalf) SetHalfBarChord(Bar, 0, Q.TChords[0]);
     if (Flags & CSF_LockSecondHalf) {
-      // The stored eighth count picks the slot; outside a bar's possible counts it picks nothing.
-      const int32_t N = Q.NumEighths;
-      const bool SlotValid = N >= MinEighthsPerBar && N <= MaxEighthsPerBar;
-      if (SlotValid && ChordBytesAreValid(Q.TChords[N / 2])) {
-        const TChord& C = Q.TChords[N / 2];
-        Bar.HalfBarTChord[1] = C;
-        SetChordTexts(Bar.HalfBarChordStr[1], Bar.HalfBarChordStrBack[1], ChordStringOfTChord(C));
-      } else {
-        Flags &= ~CSF_LockSecondHalf;
-      }
+      // The stored eighth count picks the slot; a count whose half lies past the bar's twelve
+      // slots picks none, and the locked half is left empty.
+      const int32_t Slot = Q.NumEighths / 2;
+      SetHalfBarChord(Bar, 1, Slot >= 0 && Slot < MaxEighthsPerBar ? Q.TChords[Slot] : TChord{});
     }
-    Bar.CSFlags = Flags | (Bar.CSFlags & CSF_Bar1);
+  }
+}
+
+void ClearChordSheetFlagsAndChords() {
+  for (TBarInfo& Bar : BarInfoAry) {
+    Bar.CSFlags = 0;
+    Bar.BarTChord = TChord{};
+    Bar.BarChordStr.Clear();
+    Bar.BarChordStrBack.Clear();
+    for (int Half = 0; Half < 2; ++Half) {
+      Bar.HalfBarTChord[Half] = TChord{};
+      Bar.HalfBarChordStr[Half].Clear();
+      Bar.HalfBarChordStrBack[Half].Clear();
+    }
   }
 }
 

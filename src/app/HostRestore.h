@@ -32,19 +32,23 @@ THostBar1KeyTune RestoreBar1KeyAndFineTune(const TBeatMapStretch& Song);
 // the grid just laid out; then the average tempo is taken again from the edited grid and bad bars
 // at the end are pruned. Versions 1 and 2 keep bar i's barline in element i + 1, later versions
 // in element i. A barline at 0 or at bar one's frame is no user barline. Barlines outside the
-// song, at a bar past the grid, or out of order (each must lie after the one before it and on
-// its own side of bar one) are skipped. Returns the number of barlines moved.
+// song, at a bar past the grid, on the wrong side of bar one, or closing a bar shorter than one
+// eighth at the average tempo (counted from the barline before it as restored so far, so a
+// barline out of order is one of them) are skipped. Returns the number of barlines moved.
 int32_t RestoreUserBarlines(TBeatMapStretch& Song);
 
 // The chord-sheet flags and locked chords of all 2001 entries from the main record, when it holds
-// results. Only the part marker (0..2) and the lock bits are taken from the host; the bar-one bit
-// stays as the grid has it. A locked chord whose bytes name no note, push or rest, or a locked
-// second half of a bar whose stored eighth count is outside 2..12, is not restored and loses its
-// lock, so the analysis names it.
+// results. The host's flag word is taken as stored, part marker, locks and any other bit; only
+// the bar-one bit stays as the grid has it. A locked chord comes back with the bytes stored and
+// the text they name (none for bytes outside the naming tables); a locked second half whose
+// stored eighth count puts its slot past the bar's twelve is left empty.
 void RestoreLockedChords();
 
-// A chord record whose every byte lies inside the naming tables.
-bool ChordBytesAreValid(const TChord& Chord);
+// Before a song opened by hand, which takes nothing from the host: every entry's flag word
+// (part marker, locks, bar-one mark; the new grid marks bar one again) and every chord, chord
+// text and back-up text of the song before are cleared, so none of them is shown or sent back
+// for the new song.
+void ClearChordSheetFlagsAndChords();
 
 // The timeline set-up of a song just read, in two steps. First its onsets in all bands, the
 // median tempo and the tempo map within the tempo-tracking range AvgTempo_TempoTrackRangeMul

@@ -7,6 +7,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -16,6 +17,7 @@ const char* const QVLExchangeSFileName = "QVLSPT.bin";
 
 TQVLExchangeFmt QVLExchange;
 TQVLExchangeFmtS QVLExchangeS;
+std::string HostSongPath;
 int32_t SongFineTuneCents = 0;
 
 namespace {
@@ -255,12 +257,14 @@ void ClearQVLExchange() {
   ZeroRecord(QVLExchangeS);
   QVLExchange.FileVersion = -1;
   QVLExchangeS.FileVersion = -1;
+  HostSongPath.clear();
 }
 
 bool LoadQVLExchange() {
   ZeroRecord(QVLExchange);
   QVLExchange.FileVersion = -1;
   QVLExchangeS.FileVersion = -1;
+  HostSongPath.clear();
 
   const std::string Folder = Platform::ProgramFolder();
   const auto MainPath = Platform::FindFileNoCase(Folder, QVLExchangeFileName);
@@ -272,9 +276,14 @@ bool LoadQVLExchange() {
   if (!NumRead) return false;
   DecodeQVLExchange(Buf.data(), QVLExchange);
   if (*NumRead < QVLExchangeFmtV1Size) return false;
-  const std::string WavName = QVLExchange.InWavFileName.Str();
-  // A FIFO or a device is never opened as the song: only a regular file counts.
-  if (WavName.empty() || !Platform::FileExists(WavName)) return false;
+  // The host writes the name in the ANSI code page, and Windows finds it in any letter case: the
+  // file found is the one opened. A name that does not convert names no file. A FIFO or a device
+  // is never opened as the song: only a regular file counts.
+  const auto WavName = Platform::AnsiToUtf8Exact(QVLExchange.InWavFileName.View());
+  if (!WavName || WavName->empty()) return false;
+  const auto Found = Platform::ResolveFileNoCase(*WavName);
+  if (!Found) return false;
+  HostSongPath = *Found;
 
   if (const auto SecondPath = Platform::FindFileNoCase(Folder, QVLExchangeSFileName)) {
     // A shorter second file overwrites only the front of what the record held.
@@ -293,7 +302,8 @@ bool TBeatMapStretch::SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly
   S.FileVersion = 3;
   X.QVLDataIncluded = UserClickedOK ? 0xFFFFFFFFu : 0u;
 
-  X.OutWavFileName.Assign(InWavFileName);
+  // The host reads the name in its ANSI code page.
+  X.OutWavFileName.Assign(Platform::Utf8ToAnsi(InWavFileName, Platform::AnsiCodePage(), sizeof X.OutWavFileName.Ch));
   X.AvgTempoA = AverageTempo;
   S.AvgTempoB = AverageTempo;
   X.SongRMS = SongRMS;

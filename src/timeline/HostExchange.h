@@ -68,6 +68,10 @@ struct TQVLExchangeFmtS {
 extern TQVLExchangeFmt QVLExchange;
 extern TQVLExchangeFmtS QVLExchangeS;
 
+// The audio file the host's InWavFileName names, as found on disk (UTF-8, in its own letter
+// case); set by a successful LoadQVLExchange, empty otherwise.
+extern std::string HostSongPath;
+
 // The song's fine tuning in cents, -100..+100.
 extern int32_t SongFineTuneCents;
 
@@ -78,8 +82,9 @@ void EncodeQVLExchangeS(const TQVLExchangeFmtS& Rec, std::vector<uint8_t>& Bytes
 void DecodeQVLExchangeS(const uint8_t* Bytes, TQVLExchangeFmtS& Rec);
 
 // Reads both files from the program's folder into QVLExchange and QVLExchangeS. True when the
-// main file is usable: at least the first version's length was read and InWavFileName names an
-// existing regular file. Input errors are silent.
+// main file is usable: at least the first version's length was read and InWavFileName, taken
+// from the ANSI code page and matched without regard to case, names an existing regular file,
+// whose path HostSongPath then holds. Input errors are silent.
 bool LoadQVLExchange();
 
 // Zeroes both images and marks them unread, as at program start.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -329,6 +330,60 @@ TEST_F(HostRestore, BarlinesOutOfOrderAreSkipped) {
   GridTest::ExpectSoundGrid(*Song);
 }
 
+TEST_F(HostRestore, ABarlineClosingABarShorterThanAnEighthIsSkipped) {
+  // One eighth at the song's average tempo, in frames.
+  const double Eighth = Song->SampsPerMinute / (2.0 * SongAverageTempo);
+  const int32_t Shortest = static_cast<int32_t>(std::ceil(Eighth));
+  const int32_t B1 = GuessedBar1Idx;
+  const struct {
+    const char* What;
+    int32_t Bar;
+    int32_t AfterPrevious;  // frames after the start of the bar before, as laid out
+    bool Restored;
+  } Cases[] = {
+      {"three frames after bar one", B1 + 1, 3, false},
+      {"one frame short of an eighth after bar one", B1 + 1, Shortest - 1, false},
+      {"an eighth after bar one", B1 + 1, Shortest, true},
+      {"three frames into a bar before bar one", B1 - 1, 3, false},
+      {"an eighth into a bar before bar one", B1 - 1, Shortest, true},
+      {"three frames into a later bar", B1 + 4, 3, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const int32_t Pos = PlainStarts.at(C.Bar - 1) + C.AfterPrevious;
+    TFileBytes Second = SecondFile(3);
+    SetBarline(Second, C.Bar, Pos);
+    Open(MainFile(SongPath, 0), &Second);
+    EXPECT_EQ(BarInfoAry[C.Bar].IsGBL, C.Restored);
+    if (C.Restored) {
+      EXPECT_EQ(BarInfoAry[C.Bar].EighthNoteSamp[0], Pos);
+    } else {
+      EXPECT_EQ(BarStarts(), PlainStarts);
+    }
+    GridTest::ExpectSoundGrid(*Song);
+  }
+}
+
+TEST_F(HostRestore, AShortBarIsCountedFromTheBarlinesAsRestoredSoFar) {
+  const double Eighth = Song->SampsPerMinute / (2.0 * SongAverageTempo);
+  const int32_t B = GuessedBar1Idx + 2;
+  const int32_t Bar = PlainStarts.at(B + 1) - PlainStarts.at(B);
+  // Bar B's barline goes most of a bar later; the next one lies well inside the bar as first
+  // laid out, but only half an eighth after the barline just put back.
+  const int32_t First = PlainStarts.at(B) + Bar - static_cast<int32_t>(Eighth);
+  const int32_t Next = First + static_cast<int32_t>(Eighth / 2);
+  ASSERT_GT(Next - PlainStarts.at(B), Eighth);
+  TFileBytes Second = SecondFile(3);
+  SetBarline(Second, B, First);
+  SetBarline(Second, B + 1, Next);
+  Open(MainFile(SongPath, 0), &Second);
+  EXPECT_EQ(BarInfoAry[B].EighthNoteSamp[0], First);
+  EXPECT_TRUE(BarInfoAry[B].IsGBL);
+  EXPECT_FALSE(BarInfoAry[B + 1].IsGBL);
+  EXPECT_GT(BarInfoAry[B].BarDurSamps, Eighth);
+  GridTest::ExpectSoundGrid(*Song);
+}
+
 // A grid of exactly 2000 bars at 120 BPM, on a song at 1000 frames a second so it stays small.
 class HostRestoreFullTable : public testing::Test {
  protected:
@@ -380,16 +435,23 @@ TEST_F(HostRestore, LockedChordsComeBackWithTheirTexts) {
       {6, CSF_LockFirstHalf | CSF_LockSecondHalf, 12, {{0, C}, {6, G7}}, CSF_LockFirstHalf | CSF_LockSecondHalf, "", "C", "G7"},
       {7, CSF_LockSecondHalf, 6, {{3, G7}, {4, Am}}, CSF_LockSecondHalf, "", "", "G7"},
       {8, CSF_LockSecondHalf | 1, 2, {{1, Am}}, CSF_LockSecondHalf | 1, "", "", "Am"},
-      {9, CSF_LockSecondHalf | CSF_LockWholeBar, 13, {{0, C}, {6, G7}}, CSF_LockWholeBar, "C", "", ""},
-      {10, CSF_LockSecondHalf | 2, 1, {{0, C}}, 2, "", "", ""},
-      {11, CSF_LockSecondHalf, -6, {{0, C}}, 0, "", "", ""},
-      {12, CSF_LockWholeBar, 8, {{0, {18, 1, 0, 0, 0}}}, 0, "", "", ""},
-      {13, CSF_LockFirstHalf, 8, {{0, {1, 1, 18, 0, 0}}}, 0, "", "", ""},
-      {14, CSF_LockFirstHalf, 8, {{0, {1, 1, 0, 3, 0}}}, 0, "", "", ""},
-      {15, CSF_LockFirstHalf, 8, {{0, {1, 1, 0, 0, 96}}}, 0, "", "", ""},
-      {16, CSF_LockFirstHalf, 8, {{0, DmOverF}}, CSF_LockFirstHalf, "", "Dm/F", ""},
-      {17, CSF_Bar1 | 2, 8, {}, 2, "", "", ""},        // a bar-one mark the grid does not have
-      {18, 0x7F | 0x10000, 8, {{0, Am}}, 0, "", "", ""},  // no such part marker, no such bit
+      // Eighth counts no bar has still pick a slot while their half lies inside the twelve.
+      {9, CSF_LockSecondHalf | CSF_LockWholeBar, 13, {{0, C}, {6, G7}}, CSF_LockSecondHalf | CSF_LockWholeBar, "C", "", "G7"},
+      {10, CSF_LockSecondHalf | 2, 1, {{0, C}}, CSF_LockSecondHalf | 2, "", "", "C"},
+      {11, CSF_LockSecondHalf, -1, {{0, Am}}, CSF_LockSecondHalf, "", "", "Am"},
+      // Past the twelve slots: the half stays locked and empty.
+      {12, CSF_LockSecondHalf, -6, {{0, C}}, CSF_LockSecondHalf, "", "", ""},
+      {13, CSF_LockSecondHalf, 24, {{0, C}, {11, G7}}, CSF_LockSecondHalf, "", "", ""},
+      // Bytes outside the naming tables: kept as stored with the lock; they name no root, or no
+      // slash bass, and nothing else of the text.
+      {14, CSF_LockWholeBar, 8, {{0, {18, 1, 0, 0, 0}}}, CSF_LockWholeBar, "", "", ""},
+      {15, CSF_LockFirstHalf, 8, {{0, {1, 1, 18, 0, 0}}}, CSF_LockFirstHalf, "", "C", ""},
+      {16, CSF_LockFirstHalf, 8, {{0, {1, 1, 0, 3, 96}}}, CSF_LockFirstHalf, "", "C", ""},
+      {17, CSF_LockFirstHalf, 8, {{0, DmOverF}}, CSF_LockFirstHalf, "", "Dm/F", ""},
+      // The flag word travels whole, but for the bar-one mark, which the new grid sets.
+      {18, CSF_Bar1 | 2, 8, {}, 2, "", "", ""},
+      {19, 0x7F | 0x10000, 8, {{0, Am}}, 0x7F | 0x10000, "", "", ""},
+      {20, 5 | CSF_LockFirstHalf | 0x80000000u, 8, {{0, {255, 255, 255, 255, 255}}}, 5 | CSF_LockFirstHalf | 0x80000000u, "", "", ""},
       {MaxBarIdx, CSF_LockWholeBar, 8, {{0, Am}}, CSF_LockWholeBar, "Am", "", ""},
   };
   TFileBytes Main = MainFile(SongPath);
@@ -414,9 +476,14 @@ TEST_F(HostRestore, LockedChordsComeBackWithTheirTexts) {
     EXPECT_EQ(Bar.HalfBarChordStr[1].View(), K.Second);
     EXPECT_EQ(Bar.HalfBarChordStrBack[1].View(), K.Second);
   }
-  EXPECT_EQ(BarInfoAry[16].HalfBarTChord[0], DmOverF);
+  EXPECT_EQ(BarInfoAry[17].HalfBarTChord[0], DmOverF);
   EXPECT_EQ(BarInfoAry[6].HalfBarTChord[1], G7);
   EXPECT_EQ(BarInfoAry[5].BarTChord, Am);
+  EXPECT_EQ(BarInfoAry[12].HalfBarTChord[1], TChord{});
+  EXPECT_EQ(BarInfoAry[14].BarTChord, (TChord{18, 1, 0, 0, 0}));
+  EXPECT_EQ(BarInfoAry[15].HalfBarTChord[0], (TChord{1, 1, 18, 0, 0}));
+  EXPECT_EQ(BarInfoAry[16].HalfBarTChord[0], (TChord{1, 1, 0, 3, 96}));
+  EXPECT_EQ(BarInfoAry[20].HalfBarTChord[0], (TChord{255, 255, 255, 255, 255}));
   EXPECT_EQ(BarInfoAry[GuessedBar1Idx].CSFlags, CSF_Bar1 | 1u);
 }
 

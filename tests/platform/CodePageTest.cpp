@@ -17,6 +17,37 @@ TEST(CodePage, AnsiTextToUtf8) {
   EXPECT_EQ(Platform::AnsiToUtf8("\xE9", "NO-SUCH-PAGE"), "\u00E9");
 }
 
+TEST(CodePage, ExactConversionRefusesWhatThePageDoesNotDefine) {
+  EXPECT_EQ(Platform::AnsiToUtf8Exact("C:\\M\xFAsica\\Ca\xE7\xE3o.wav", "CP1252"),
+            "C:\\M\u00FAsica\\Ca\u00E7\u00E3o.wav");
+  EXPECT_EQ(Platform::AnsiToUtf8Exact("", "CP1252"), "");
+  EXPECT_EQ(Platform::AnsiToUtf8Exact("\x82\xA0.wav", "CP932"), "\u3042.wav");
+  for (const char* Undefined : {"a\x81z", "\x8D", "\x90.wav"}) {
+    SCOPED_TRACE(Undefined);
+    EXPECT_EQ(Platform::AnsiToUtf8Exact(Undefined, "CP1252"), std::nullopt);
+  }
+  // A lead byte cut off at the end, and bytes no UTF-8 text has.
+  EXPECT_EQ(Platform::AnsiToUtf8Exact("\x82\x6C\x82", "CP932"), std::nullopt);
+  EXPECT_EQ(Platform::AnsiToUtf8Exact("song\xFF.wav", "UTF-8"), std::nullopt);
+}
+
+TEST(CodePage, Utf8ToAnsiConvertsCharactersAndMarksBrokenBytes) {
+  EXPECT_EQ(Platform::Utf8ToAnsi("/m\u00FAsica/Ca\u00E7\u00E3o \u20AC.wav", "CP1252", 255),
+            "/m\xFAsica/Ca\xE7\xE3o \x80.wav");
+  EXPECT_EQ(Platform::Utf8ToAnsi("a\u3042b", "CP1252", 255), "a?b");
+  EXPECT_EQ(Platform::Utf8ToAnsi("a\u3042b", "CP932", 255), "a\x82\xA0" "b");
+  EXPECT_EQ(Platform::Utf8ToAnsi("a\u3042b", "CP932", 2), "a");
+  EXPECT_EQ(Platform::Utf8ToAnsi("\U0001F3B5!", "CP1252", 255), "?!");
+  // A stray continuation byte, a cut-off sequence, an overlong form and a surrogate.
+  EXPECT_EQ(Platform::Utf8ToAnsi("x\x80y", "CP1252", 255), "x?y");
+  EXPECT_EQ(Platform::Utf8ToAnsi("x\xE3\x81", "CP1252", 255), "x??");
+  EXPECT_EQ(Platform::Utf8ToAnsi("\xC0\xAF", "CP1252", 255), "??");
+  EXPECT_EQ(Platform::Utf8ToAnsi("\xED\xA0\x80", "CP1252", 255), "???");
+  // Back and forth gives the host's name again.
+  const std::string Host = "C:\\Songs\\Fran\xE7ois \x96 \xC9t\xE9.wav";
+  EXPECT_EQ(Platform::Utf8ToAnsi(*Platform::AnsiToUtf8Exact(Host, "CP1252"), "CP1252", 255), Host);
+}
+
 TEST(CodePage, Utf16ToAnsiReplacesWhatThePageCannotShowAndNeverSplitsACharacter) {
   EXPECT_EQ(Platform::Utf16ToAnsi(u"Gr\u00F6\u00DFe \u20AC", "CP1252", 100), "Gr\xF6\xDF" "e \x80");
   EXPECT_EQ(Platform::Utf16ToAnsi(u"a\u3042b", "CP1252", 100), "a?b");

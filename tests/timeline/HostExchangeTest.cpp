@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,33 @@ TEST_F(HostExchange, LoadFindsTheFilesInAnyLetterCaseAndReadsAShortSecondFileOve
   EXPECT_EQ(QVLExchangeS.GblSampPos[100], 555);
 }
 
+TEST_F(HostExchange, LoadTakesTheSongNameFromTheAnsiCodePageAndFindsItInAnyLetterCase) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");  // the Western code page
+  const std::string Folder = Dir.Path().string() + "/";
+  WriteAll(Folder + "\u00C7a va.wav", {1});
+  WriteAll(Folder + "Take.wav", {1});
+  const struct {
+    const char* What;
+    std::string HostName;  // as the host writes it
+    std::string Found;     // "" when the name counts as missing
+  } Cases[] = {
+      {"letters outside ASCII", Folder + "\xC7" "a va.wav", Folder + "\u00C7a va.wav"},
+      {"another letter case", Folder + "\xC7" "A VA.WAV", Folder + "\u00C7a va.wav"},
+      {"the name in upper case", Folder + "TAKE.WAV", Folder + "Take.wav"},
+      {"a byte the code page does not define", Folder + "x\x81.wav", ""},
+  };
+  // Files a careless reading would find: the raw bytes, and the bytes with the undefined one
+  // shown as the replacement character.
+  WriteAll(Folder + "x\x81.wav", {1});
+  WriteAll(Folder + "x\uFFFD.wav", {1});
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    WriteAll(MainPath(), HostMainFile(C.HostName, QVLExchangeFmtSize));
+    EXPECT_EQ(LoadQVLExchange(), !C.Found.empty());
+    EXPECT_EQ(HostSongPath, C.Found);
+  }
+}
+
 class HostExchangeSave : public HostExchange {
  protected:
   void SetUp() override {
@@ -197,6 +225,24 @@ TEST_F(HostExchangeSave, WritesBothFilesMarkedByTheUsersAnswer) {
   EXPECT_EQ(S32At(C, 4), 0);
   C[4] = C[5] = C[6] = C[7] = 0xFF;
   EXPECT_EQ(C, B);
+}
+
+TEST_F(HostExchangeSave, TheAnalysedFileNameGoesBackInTheAnsiCodePage) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");
+  const struct {
+    std::string Name;
+    std::string Sent;
+  } Cases[] = {
+      {"/songs/Fran\u00E7ois \u2013 \u00C9t\u00E9.wav", "/songs/Fran\xE7ois \x96 \xC9t\xE9.wav"},
+      {"/songs/\u3042.wav", "/songs/?.wav"},  // no such letter in the code page
+      {"/songs/" + std::string(300, 'a'), "/songs/" + std::string(255 - 7, 'a')},
+  };
+  for (const auto& C : Cases) {
+    Song->InWavFileName = C.Name;
+    ASSERT_TRUE(Song->SaveQVLExchange(true, true, 1));
+    const auto B = ReadAll(MainPath());
+    EXPECT_EQ(std::string(B.begin() + 265, B.begin() + 265 + B[264]), C.Sent);
+  }
 }
 
 TEST_F(HostExchangeSave, PutsOneOrTwoChordsPerBarInTheirSlots) {

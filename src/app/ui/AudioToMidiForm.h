@@ -286,6 +286,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // The one way the user interface sets the play position; kept inside the song.
   void BSetOutIdx(int32_t SampLoc, bool XFade);
   void UpdateOnscreenPlaybackPos(int32_t SampLocation);
+  // CurBarIdx and CurHalfBarIdx taken from a frame (the vertical scroll bar and the sheet's
+  // highlight follow them); the marker and the views stay where they are.
+  void SetCurBarAndHalfOfPos(int32_t SampLocation);
   // X in marker-button pixels.
   void LocMarkerSpdButMouseDown(Qt::MouseButtons Buttons, int32_t X);
   void LocMarkerSpdButMouseMove(int32_t X);

@@ -75,7 +75,12 @@ void TAudioToMidiForm::EnterInplaceEditing(int32_t EditState, int32_t BarIdx, in
   if (HalfBarIdx == 1) Start += Bar.BarDurSamps / 2;
   BSetOutIdx(static_cast<int32_t>(std::clamp<int64_t>(Start, 0, INT32_MAX)), PlayState.load() == 2);
 
-  const std::string HalfText = Bar.HalfBarChordStr[HalfBarIdx].Str();
+  std::string HalfText;
+  {
+    // The worker may be naming this bar's chords at this moment.
+    std::lock_guard Lock(AnalysisLock);
+    HalfText = Bar.HalfBarChordStr[HalfBarIdx].Str();
+  }
   FirstInplaceEditText = HalfText;
   InplaceEdit->setText(QString::fromStdString(AlternateInputText.empty() ? HalfText : AlternateInputText));
 

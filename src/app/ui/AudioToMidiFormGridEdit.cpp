@@ -68,6 +68,13 @@ void TAudioToMidiForm::PauseIfPlaying() {
 }
 
 void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int32_t(TBeatMapStretch&)>& Change) {
+  // An open chord edit belongs to the bar that now holds its cell: it is committed first, as a
+  // click elsewhere would, and before the worker is parked, since the commit processes window
+  // messages.
+  if (InplaceEdit_State != 0) {
+    PossiblyStopInplaceEditing();
+    if (!SongIsReady()) return;
+  }
   TBeatMapStretch& Song = *BeatMapStretch;
   const int32_t SavedBarIdx = BgndPark();
   int32_t FirstBarIdx = 0;
@@ -186,6 +193,9 @@ void TAudioToMidiForm::AudRtClickMenu_DeleteBar_MIClick() {
   PauseIfPlaying();
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoDeleteBarline(BarIdx);
+    // The bars after the deleted barline moved down one index: the current bar is taken again
+    // from the play position, which may have stood in the last bar, now past the grid.
+    SetCurBarAndHalfOfPos(CalcRTSampLoc(S));
     return BarIdx;
   });
 }

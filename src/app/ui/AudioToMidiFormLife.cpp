@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
 
 #include "app/AudioOutput.h"
 #include "app/ui/AudioToMidiForm.h"
@@ -24,6 +23,7 @@
 #include "harmony/AnalysisDriver.h"
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
+#include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ui/CursorGuard.h"
 #include "platform/ui/Input.h"
@@ -138,10 +138,12 @@ void TAudioToMidiForm::FormCreate() {
 
   LoadTexts();
 
-  HelpFileFName = BootupPath + PS(15417);
+  // The manual is found as Windows finds files, in any letter case and only as a file; Help
+  // opens the file found.
+  const auto Manual = Platform::FindFileNoCase(BootupPath, PS(15417));
+  HelpFileFName = Manual ? *Manual : BootupPath + PS(15417);
   VidHelpURLName = VideoTutorialAddress;
-  std::error_code Ec;
-  const bool HaveManual = std::filesystem::exists(HelpFileFName, Ec);
+  const bool HaveManual = Manual.has_value();
   HelpBtn->setVisible(HaveManual);
   Help_ShowHelp_MI->setVisible(HaveManual);
   VidHelpBtn->setVisible(true);
@@ -219,7 +221,7 @@ void TAudioToMidiForm::MyIdleHandler() {
     }
     if (HostSong) {
       BgndPark();
-      InputName = QVLExchange.InWavFileName.Str();
+      InputName = HostSongPath;
       StopButtonClick();
       OpenWavInFile();
     } else if (Platform::ShiftIsDown() && Platform::CtrlIsDown()) {

@@ -121,7 +121,11 @@ void TAudioToMidiForm::UpdateOnscreenPlaybackPos(int32_t SampLocation) {
     SampToHorzPixel(SampLocation, Pixel);
   }
   PinLocMarker(Pixel - TMarkerButton::LineOffset);
+  SetCurBarAndHalfOfPos(SampLocation);
+}
 
+void TAudioToMidiForm::SetCurBarAndHalfOfPos(int32_t SampLocation) {
+  if (!BeatMapStretch) return;
   const int32_t Bar = BeatMapStretch->BarInfoFindBarIdxOfSamp(SampLocation);
   const TBarInfo& Info = BarInfoAry[Bar];
   const int64_t HalfStart =

@@ -39,6 +39,12 @@ namespace {
 constexpr uint32_t StreamSettleMs = 500;
 constexpr int32_t OpenProgressSteps = 8;
 
+// A caption shows its characters. Qt takes "[*]" in a window title as the place of the modified
+// mark and drops it; doubled, it shows as it stands, so a title or file name holding it keeps it.
+QString PlainWindowTitle(const std::string& Text) {
+  return QString::fromStdString(Text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 // While a song loads, the progress window lets events through; input meant for the main window
 // is dropped until the song is ready, so no command or key acts on a half-built song.
 class TLoadInputBlocker final : public QObject {
@@ -123,7 +129,7 @@ bool TAudioToMidiForm::OpenWavInFile() {
   }
   const std::string Caption = PS(15317) + " : " + Platform::AnsiToUtf8(QVLExchange.SongTitle.View()) + " [" +
                               BeatMapStretch->InWavFileName + "]";
-  setWindowTitle(QString::fromStdString(Caption));
+  setWindowTitle(PlainWindowTitle(Caption));
   BeatMapStretch->OKToPlay = true;
   if (PA_Is_Initted) {
     // The device is given time to settle after the old stream is closed and after the new one
@@ -202,7 +208,7 @@ void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
 void TAudioToMidiForm::File_OpenAudio_MIClick() {
   if (!OpenDlgFolderChosen) {
     OpenDlgFolderChosen = true;
-    const std::string HostSong = QVLExchange.InWavFileName.Str();
+    const std::string HostSong = Platform::AnsiToUtf8(QVLExchange.InWavFileName.View());
     const std::string Folder =
         HostSong.empty() ? Platform::ProgramFolder() : std::filesystem::path(HostSong).parent_path().string();
     OpenDlg->setDirectory(QString::fromStdString(Folder));
@@ -223,6 +229,9 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
     std::lock_guard Lock(AnalysisLock);
     FilterBankFgnd->SetFineTune(0);
     FilterBankBgnd->SetFineTune(0);
+    // The locks, locked chords and part markers belong to the song before, whether they came
+    // from the host or from the user.
+    ClearChordSheetFlagsAndChords();
   }
   OpenWavInFile();
 }

@@ -26,15 +26,18 @@ class TYesNoBox final : public QMessageBox {
 
 }  // namespace
 
+// A message shows its characters: names and typed text in it are never taken as markup.
 void TQtMessageBoxes::ShowOk(const std::string& Text, const std::string& Caption) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
                   QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 bool TQtMessageBoxes::AskYesNo(const std::string& Text, const std::string& Caption) {
   TYesNoBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
                 QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }

@@ -42,6 +42,8 @@ TEST(AboutBox, ShowsTheProductTheRunningVersionAndTheLibraryNote) {
   // The program's own icon, whatever the desktop's theme offers.
   ExpectProgramIconPixels(Box.ProgramIcon->pixmap().toImage());
   EXPECT_TRUE(Box.OKButton->isDefault());
+  // The texts, a language library's ones too, show as they stand.
+  for (QLabel* L : Box.findChildren<QLabel*>()) EXPECT_EQ(L->textFormat(), Qt::PlainText) << L->objectName().toStdString();
 }
 
 TEST(AboutBox, OkAndEnterCloseIt) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -34,6 +37,7 @@
 #include "common/Language.h"
 #include "common/SampleConversion.h"
 #include "common/ui/TextSlider2.h"
+#include "platform/Folders.h"
 #include "harmony/ChordNames.h"
 #include "harmony/ChordTemplates.h"
 #include "timeline/BarTable.h"
@@ -304,6 +308,12 @@ TEST_F(MainWindow, ControlsOfTheDesignAndTheirVisibility) {
   EXPECT_TRUE(Form->HelpBtn->isHidden());
   EXPECT_FALSE(Form->Help_ShowHelp_MI->isVisible());
   EXPECT_EQ(Form->HelpFileFName, BootupPath + "Quorvel_Manual.pdf");
+  // The window's labels show their texts as they stand; the slider shows only its number, and
+  // the file dialog is Qt's own.
+  for (QLabel* L : Form->findChildren<QLabel*>()) {
+    if (dynamic_cast<TTextSlider*>(L) || Form->OpenDlg->isAncestorOf(L)) continue;
+    EXPECT_EQ(L->textFormat(), Qt::PlainText) << L->objectName().toStdString();
+  }
   for (QPushButton* B : {Form->PlayButton, Form->StopButton, Form->SetBar1But, Form->F8Button, Form->OKBut,
                          Form->CancelBut, Form->VidHelpBtn, Form->HelpBtn, Form->DebugDisplayBut})
     EXPECT_EQ(B->focusPolicy(), Qt::NoFocus) << B->objectName().toStdString();
@@ -329,6 +339,33 @@ TEST_F(MainWindow, ControlsOfTheDesignAndTheirVisibility) {
   EXPECT_NE(Form->FilterBankBgnd, nullptr);
   EXPECT_EQ(BeatMapStretch, nullptr);
   EXPECT_EQ(CurBarIdx, -1);
+}
+
+TEST_F(MainWindow, TheManualIsFoundInAnyLetterCaseAndOnlyAsAFile) {
+  const struct {
+    const char* What;
+    const char* Name;
+    bool IsFile;
+  } Cases[] = {
+      {"another letter case", "quorvel_MANUAL.PDF", true},
+      {"a folder of the manual's name", "Quorvel_Manual.pdf", false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TTempDir Folder;
+    const std::string Path = Folder.File(C.Name);
+    if (C.IsFile)
+      std::ofstream(Path) << "%PDF";
+    else
+      std::filesystem::create_directory(Path);
+    Platform::SetProgramFolder(Folder.Path().string());
+    TAudioToMidiForm Window;
+    Platform::SetProgramFolder("");
+    EXPECT_EQ(Window.HelpBtn->isHidden(), !C.IsFile);
+    EXPECT_EQ(Window.Help_ShowHelp_MI->isVisible(), C.IsFile);
+    // Help opens the file the lookup found.
+    EXPECT_EQ(Window.HelpFileFName, C.IsFile ? Path : BootupPath + "Quorvel_Manual.pdf");
+  }
 }
 
 TEST_F(MainWindow, FineTuneSliderTakesThePlaceholdersPlaceAndLook) {

@@ -5,7 +5,11 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "app/ui/PaintBox.h"
 #include "harmony/ChordText.h"
@@ -83,6 +87,23 @@ TEST_F(ChordEditing, TheEditorOpensExactlyOverTheCellWithItsTextSelected) {
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), Bar.EighthNoteSamp[0] + Bar.BarDurSamps / 2);
   EXPECT_EQ(CurBarIdx, 2);
   EXPECT_EQ(CurHalfBarIdx, 1);
+}
+
+TEST_F(ChordEditing, OpeningReadsTheHalfBarTextUnderTheAnalysisLock) {
+  // The worker holds the lock while it names bar 2 again, and stores the new name late in its
+  // step; the editor opening meanwhile waits for the step and shows the name it stored.
+  std::promise<void> Locked;
+  std::thread Worker([&] {
+    std::lock_guard Lock(AnalysisLock);
+    Locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    BarInfoAry[2].HalfBarChordStr[0].Assign("Bb7");
+  });
+  Locked.get_future().wait();
+  Form->EnterInplaceEditing(1, 2, 0, {}, true);
+  Worker.join();
+  EXPECT_EQ(Form->FirstInplaceEditText, "Bb7");
+  EXPECT_EQ(Form->InplaceEdit->text().toStdString(), "Bb7");
 }
 
 TEST_F(ChordEditing, ALetterKeyOpensWithThatLetterAndTheCaretAfterIt) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -254,6 +255,68 @@ TEST_F(GridEdit, DeleteBarJoinsTheBarUnderThePopupPointToTheOneBeforeIt) {
   EXPECT_EQ(BarInfoAry[5].BarDurSamps, Joined);
   EXPECT_EQ(BarStart(6), NextStart);
   EXPECT_EQ(BgndCursorNow(), (TBgndCursor{2, 0}));
+}
+
+TEST_F(GridEdit, AnOpenChordEditIsCommittedIntoItsBarBeforeTheGridChanges) {
+  const struct {
+    const char* What;
+    std::function<void()> Edit;
+    int32_t EditedBarAfter;  // where the edited bar stands afterwards
+    const char* Typed;
+  } Cases[] = {
+      {"Delete Bar", [&] { Form->AudRtClickMenu_DeleteBar_MI->trigger(); }, 7, "G7"},
+      {"Insert Barline", [&] { Form->AudRtClickMenu_InsertBarline_MI->trigger(); }, 9, "D7"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    // The edit is open over bar 8's first half with a chord typed in; the popup acts on bar 6.
+    PopupAt(BetweenEighths(6, 2));
+    Form->EnterInplaceEditing(1, 8, 0, {}, true);
+    ASSERT_EQ(Form->InplaceEdit_State, 1);
+    const int32_t EditedStart = BarStart(8);
+    Form->InplaceEdit->setText(C.Typed);
+    C.Edit();
+    EXPECT_EQ(Form->InplaceEdit_State, 0);
+    EXPECT_TRUE(Form->InplaceEdit->isHidden());
+    const TBarInfo& Edited = BarInfoAry[C.EditedBarAfter];
+    EXPECT_EQ(Edited.EighthNoteSamp[0], EditedStart);
+    EXPECT_EQ(Edited.HalfBarChordStr[0].View(), C.Typed);
+    EXPECT_NE(Edited.CSFlags & CSF_LockFirstHalf, 0u);
+    // The bar that took over the index got nothing.
+    EXPECT_NE(BarInfoAry[8].HalfBarChordStr[0].View(), C.Typed);
+  }
+}
+
+TEST_F(GridEdit, DeleteBarWithThePlayPositionInTheLastBarKeepsTheSheetOnTheLastBar) {
+  // A sheet two rows high, so that the last bar's row is far from the top.
+  Form->CSheetPB->resize(Form->CSheetPB->width(), 2 * (Form->CSCellHeight + Form->CSRowVertSpacing));
+  Form->AssignCSRects();
+  const int32_t Last = BarInfoAryNumBars - 1;
+  const int32_t Frame = BetweenEighths(Last, 1);
+  PlayAt(Frame);
+  ASSERT_EQ(CurBarIdx, Last);
+  Form->CalcCSheetVOffset();
+  ASSERT_GT(Form->CSTopVisibleRow, 0);
+
+  const struct {
+    const char* What;
+    int32_t Bar;  // whose barline the popup deletes
+  } Cases[] = {{"a bar before the last", 6}, {"the last bar", -1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const int32_t Deleted = C.Bar < 0 ? BarInfoAryNumBars - 1 : C.Bar;
+    PopupAt(BetweenEighths(Deleted, 2));
+    Form->AudRtClickMenu_DeleteBar_MI->trigger();
+    // The position stands in the last bar of the shorter grid, and the sheet shows its row.
+    const int32_t NewLast = BarInfoAryNumBars - 1;
+    EXPECT_EQ(CurBarIdx, NewLast);
+    const TBarInfo& Bar = BarInfoAry[NewLast];
+    EXPECT_EQ(CurHalfBarIdx, Frame >= Bar.EighthNoteSamp[0] + Bar.BarDurSamps / 2 ? 1 : 0);
+    EXPECT_EQ(Form->VertScroll->value(), NewLast);
+    Form->CalcCSheetVOffset();
+    EXPECT_LE(Form->CSTopVisibleRow, Bar.RowNum);
+    EXPECT_GE(Form->CSBotVisibleRow, Bar.RowNum);
+  }
 }
 
 TEST_F(GridEdit, ChangeBarTimeSigAppliesTheDialogsMeterToItsRangeKeepingTheBarLengths) {

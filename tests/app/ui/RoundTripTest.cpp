@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/PaintBox.h"
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/TextSlider2.h"
@@ -571,15 +574,22 @@ TEST_F(RoundTrip, ASecondRunRestoresTheUsersWork) {
 }
 
 TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
+  constexpr TChord G7{8, 64, 0, 0, 0};
   WriteHostFiles([&](TQVLExchangeFmt& X) {
     X.QVLDataIncluded = 0xFFFFFFFFu;
     X.Bar1Samp = static_cast<int32_t>(Song->BarStarts[2]);
     X.SongKeyNum = 5;
     X.SongFineTuneCents = 30;
+    // A locked chord with a part marker, and a part marker alone.
+    X.CSFlagsAry[3] = CSF_LockWholeBar | CSF_LockFirstHalf | 1;
+    X.QVLBarAry[3].TChords[0] = G7;
+    X.CSFlagsAry[5] = 2;
   });
   StartProgram();
   ASSERT_TRUE(Form->UserHasDefinedTheBar1);
   ASSERT_EQ(SongFineTuneCents, 30);
+  ASSERT_EQ(BarInfoAry[3].HalfBarChordStr[0].View(), "G7");
+  ASSERT_EQ(BarInfoAry[5].CSFlags & CSF_PartMarkerMask, 2u);
   Form->QVLExchangeWasSaved = true;  // as after a write
 
   // A short mono drum song, chosen in the file dialog.
@@ -610,12 +620,99 @@ TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
   EXPECT_EQ(Form->ZoomFracOfWavFile, 1.0);
   // The host's song's stream was closed, and the device left to settle before the new one opened.
   EXPECT_GE(Platform::MsElapsed(Fake.LastCloseMs, Fake.LastOpenMs), 500u);
+  // No lock, locked chord or part marker of the song before; only bar one is marked.
+  for (int32_t I = 0; I < BarInfoAryLen; ++I) {
+    SCOPED_TRACE(I);
+    ASSERT_EQ(BarInfoAry[I].CSFlags, I == QVL_Bar1_BarIdx ? CSF_Bar1 : 0u);
+  }
+  EXPECT_NE(BarInfoAry[3].HalfBarTChord[0], G7);
+  EXPECT_NE(BarInfoAry[3].HalfBarChordStr[0].View(), "G7");
+  EXPECT_NE(BarInfoAry[3].HalfBarChordStrBack[0].View(), "G7");
 
   // The next close asks again.
   Form->close();
   ASSERT_TRUE(WindowEnds());
   EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
-  EXPECT_EQ(TextAt(ReadAll(MainPath()), OffOutWavFileName), ByHand);
+  const std::vector<uint8_t> M = ReadAll(MainPath());
+  EXPECT_EQ(TextAt(M, OffOutWavFileName), ByHand);
+  const int32_t Bar1Idx = S32At(M, OffBar1Idx);
+  for (int32_t I = 0; I < S32At(M, OffNumBars); ++I)
+    EXPECT_EQ(U32At(M, OffCSFlags + 4 * static_cast<size_t>(I)), I == Bar1Idx ? CSF_Bar1 : 0u) << "bar " << I;
+  EXPECT_NE(ChordAt(M, 3, 0), G7);
+}
+
+TEST_F(RoundTrip, TheHostsFlagWordsAndChordBytesAreShownAndSentBackAsStored) {
+  // Part markers and bits the program does not use, and chord bytes outside the naming tables:
+  // a root that names no note, and a slash bass that names none.
+  const uint32_t FlagsA = 5 | CSF_LockFirstHalf | CSF_LockSecondHalf | 0x10000;
+  const uint32_t FlagsB = 0x7F;
+  constexpr TChord NoRoot{255, 255, 255, 255, 255};
+  constexpr TChord DmNoSlash{3, 16, 200, 0, 0};
+  WriteHostFiles([&](TQVLExchangeFmt& X) {
+    X.QVLDataIncluded = 0xFFFFFFFFu;
+    X.Bar1Samp = static_cast<int32_t>(Song->BarStarts[2]);
+    X.CSFlagsAry[5] = FlagsA;
+    X.QVLBarAry[5].NumEighths = 8;
+    X.QVLBarAry[5].TChords[0] = NoRoot;
+    X.QVLBarAry[5].TChords[4] = DmNoSlash;
+    X.CSFlagsAry[6] = FlagsB;
+  });
+  StartProgram();
+  ASSERT_NE(QVL_Bar1_BarIdx, 5);
+  ASSERT_NE(QVL_Bar1_BarIdx, 6);
+  EXPECT_EQ(BarInfoAry[5].CSFlags, FlagsA);
+  EXPECT_EQ(BarInfoAry[6].CSFlags, FlagsB);
+  EXPECT_EQ(BarInfoAry[5].HalfBarTChord[0], NoRoot);
+  EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[0].View(), "");
+  EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[1].View(), "Dm");
+  // Drawn like any marked bar, with the bare bar number.
+  Form->InvalidateAudioPanelParts(true, true, true, true, true);
+  for (TPaintBox* View : {Form->CSheetPB, Form->CStripPB}) EXPECT_FALSE(View->grab().isNull());
+
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  const std::vector<uint8_t> M = ReadAll(MainPath());
+  EXPECT_EQ(U32At(M, OffCSFlags + 4 * 5), FlagsA);
+  EXPECT_EQ(U32At(M, OffCSFlags + 4 * 6), FlagsB);
+  EXPECT_EQ(ChordAt(M, 5, 0), NoRoot);
+  EXPECT_EQ(ChordAt(M, 5, 4), DmNoSlash);
+}
+
+TEST_F(RoundTrip, TheHostsSongNameIsReadInItsCodePageAndFoundInAnyLetterCase) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");  // the Western code page
+  const std::string OnDisk = Dir.File("\u00C7a Va.wav");
+  std::filesystem::copy_file(SongPath, OnDisk);
+  WriteHostFiles([&](TQVLExchangeFmt& X) {
+    X.InWavFileName.Assign(Dir.Path().string() + "/\xC7" "A VA.WAV");
+    X.SongTitle.Assign("<b>Live</b> [*] \xE9t\xE9");
+  });
+  StartProgram();
+  EXPECT_EQ(BeatMapStretch->InWavFileName, OnDisk);
+  EXPECT_TRUE(Boxes.Shown.empty());
+  // The caption shows the title and the name as they stand, "[*]" too.
+  ASSERT_NE(Form->windowHandle(), nullptr);
+  EXPECT_EQ(Form->windowHandle()->title().toStdString(),
+            PS(15317) + " : <b>Live</b> [*] \u00E9t\u00E9 [" + OnDisk + "]");
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  // The host gets the name back as it reads names, in its own code page.
+  EXPECT_EQ(TextAt(ReadAll(MainPath()), OffOutWavFileName), Dir.Path().string() + "/\xC7" "a Va.wav");
+}
+
+TEST_F(RoundTrip, AHostSongNameThatDoesNotConvertLeavesTheWindowEmptyWithoutAWord) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");
+  // 0x81 means nothing in the Western code page; a file named with that raw byte is no match.
+  const std::string Raw = Dir.File("x\x81.wav");
+  std::filesystem::copy_file(SongPath, Raw);
+  WriteHostFiles([&](TQVLExchangeFmt& X) { X.InWavFileName.Assign(Raw); });
+  AudioToMidiForm = new TAudioToMidiForm;
+  Form = AudioToMidiForm;
+  Form->show();
+  ASSERT_TRUE(RunEventLoopUntil([&] { return FirstFormShowWasDone && !NeedToOpenFileAtStartup; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(BeatMapStretch, nullptr);
+  EXPECT_TRUE(Boxes.Shown.empty());
+  EXPECT_TRUE(Boxes.Asked.empty());
 }
 
 TEST_F(RoundTrip, AFileThatCannotBeReadLeavesNoSong) {

@@ -78,6 +78,23 @@ TEST(ProgressForm, OpenSetsRangeTextAndShows) {
   EXPECT_FALSE(f.isVisible());
 }
 
+TEST(ProgressForm, FileNamesShowAsTheyStand) {
+  const QString Name("Opening Audio File: a<b>bold</b>.wav");
+  TProgressForm f;
+  f.OpenProgress(Name.toStdString(), 8, false);
+  TProgress2LevelForm g;
+  g.OpenProgress1(Name.toStdString(), 8, false);
+  g.OpenProgress2(Name.toStdString(), 8, false);
+  for (QLabel* L : {f.ProgressFileLabel, g.ProgressFileLabel1, g.ProgressFileLabel2}) {
+    SCOPED_TRACE(L->objectName().toStdString());
+    EXPECT_EQ(L->text(), Name);
+    EXPECT_EQ(L->textFormat(), Qt::PlainText);
+  }
+  g.CloseProgress2(false);
+  g.CloseProgress1();
+  f.CloseProgress();
+}
+
 TEST(ProgressForm, UpdateStepsOrSetsTheCounter) {
   TProgressForm f;
   f.OpenProgress("x", 10, false);

@@ -24,6 +24,7 @@ TEST(DebugDisplayWindow, LaysTheInputRowUnderTheMemoAtEverySize) {
   EXPECT_EQ(DebugDisplayForm, &Form);
   EXPECT_EQ(Form.windowTitle(), "DebugDisplayForm");
   EXPECT_EQ(Form.Label1->text(), "Bar to analyze=");
+  EXPECT_EQ(Form.Label1->textFormat(), Qt::PlainText);
   EXPECT_EQ(Form.Button1->text(), "Analyze");
   EXPECT_EQ(Form.DebugMemo->toPlainText(), "DebugMemo");
   EXPECT_TRUE(Form.DebugMemo->isReadOnly());

@@ -211,6 +211,7 @@ TEST(QtMessageBoxes, OkBoxShowsTextAndCaptionWithoutIcon) {
     EXPECT_EQ(box->text(), QString("An invalid character was typed."));
     EXPECT_EQ(box->windowTitle(), QString("Data Entry Error"));
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->buttons().size(), 1);
     box->button(QMessageBox::Ok)->click();
   });
@@ -224,6 +225,7 @@ TEST(QtMessageBoxes, YesNoBoxIgnoresEscAndTheCloseBox) {
     OnModalBox([answerYes](QMessageBox* box) {
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
       EXPECT_EQ(box->windowTitle(), QString("Question"));
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
       QTest::keyClick(box, Qt::Key_Escape);
       box->close();
       EXPECT_TRUE(box->isVisible());
