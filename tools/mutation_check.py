@@ -16,7 +16,9 @@ The tree the script is run from is only read: the copy holds its tracked and unt
 copy and its build in DIR, so a later run only rebuilds what changed; without it a temporary
 folder is used and removed. --only runs the entries whose group or label contains any of the
 given texts. --check only verifies that every entry's original text is still found exactly once.
-The exit status is 0 when every entry applied was noticed, 1 otherwise.
+The test programs are those of DEFAULT_TESTS unless --tests names others; GTEST_FILTER in the
+environment reaches each of them (for instance to see what the tests notice without the
+end-to-end songs). The exit status is 0 when every entry applied was noticed, 1 otherwise.
 """
 import argparse
 import concurrent.futures
