@@ -38,6 +38,14 @@ constexpr int FBBD_HI_INTERP_IDX = 3;
 constexpr int FBBD_HI_IDX = 4;
 constexpr int FBBD_NUM_CANDIDATES = 5;
 
+// The candidate bar lengths of one bar fit, each with its confidence (the summed closeness of the
+// beats that count), and the index of the one chosen.
+struct TBarDurCandidates {
+  int64_t Len[FBBD_NUM_CANDIDATES] = {};
+  double Confidence[FBBD_NUM_CANDIDATES] = {};
+  int Chosen = FBBD_MID_IDX;
+};
+
 // Song-wide tempo values, in quarter notes per minute.
 extern double MedianTempo;
 extern double AverageTempo;
@@ -71,8 +79,9 @@ class TBeatMapStretch {
                       int32_t& OutCueSampPos) const;
 
   // ---- Tempo estimation (BeatMapStretchTempo.cpp)
+  // ChosenTestTempo, when given, receives the whole test tempo whose windows the estimate comes from.
   double GuessTempo(int32_t BeatNum, int32_t MinTempo, int32_t MaxTempo,
-                    double& QuarterNotePeriodInSamps);
+                    double& QuarterNotePeriodInSamps, int32_t* ChosenTestTempo = nullptr);
   double CalcMedianTempo(int32_t MinTempo, int32_t MaxTempo);
   double CalcTempoMap_CueTempos(int32_t MinTempo, int32_t MaxTempo);
 
@@ -80,6 +89,10 @@ class TBeatMapStretch {
   int32_t GuessTheBarOneSample() const;
   void FindBestBarDur(int32_t NumEighths, int32_t InvBeatSize, int32_t BarStartSamp,
                       int32_t& BarDurSamps) const;
+  // The candidates FindBestBarDur weighs for a proposed length, their confidences and the one it
+  // takes. False when the proposal stays as it is without any scoring.
+  bool ScoreBarDurCandidates(int32_t NumEighths, int32_t InvBeatSize, int32_t BarStartSamp,
+                             int32_t BarDurSamps, TBarDurCandidates& Fit) const;
   double ScoreASampSpacing(int32_t StartScanCueIdx, int32_t SampInc, int32_t Iterations,
                            int32_t MatchBand) const;
 

@@ -85,28 +85,36 @@ int32_t TBeatMapStretch::GuessTheBarOneSample() const {
 
 void TBeatMapStretch::FindBestBarDur(int32_t NumEighths, int32_t InvBeatSize, int32_t BarStartSamp,
                                      int32_t& BarDurSamps) const {
-  if (NumEighths <= 0 || NumEighths > MaxEighthsPerBar) return;
+  TBarDurCandidates Fit;
+  if (ScoreBarDurCandidates(NumEighths, InvBeatSize, BarStartSamp, BarDurSamps, Fit))
+    BarDurSamps = static_cast<int32_t>(Fit.Len[Fit.Chosen]);
+}
+
+bool TBeatMapStretch::ScoreBarDurCandidates(int32_t NumEighths, int32_t InvBeatSize, int32_t BarStartSamp,
+                                            int32_t BarDurSamps, TBarDurCandidates& Fit) const {
+  Fit = TBarDurCandidates{};
+  if (NumEighths <= 0 || NumEighths > MaxEighthsPerBar) return false;
   const int64_t P = BarDurSamps;
   // A proposal of no length has no beat grid to score.
-  if (P <= 0) return;
+  if (P <= 0) return false;
   const int32_t NumSixteenths = 2 * NumEighths;
   const int64_t MinBarDur = CheckedRoundToInt64(static_cast<double>(P * (NumSixteenths - 1)) / NumSixteenths);
   const int64_t MaxBarDur = CheckedRoundToInt64(static_cast<double>(P * (NumSixteenths + 1)) / NumSixteenths);
   const int32_t NumBeatsInBar = InvBeatSize == 1 ? NumEighths / 2 : NumEighths;
-  if (NumBeatsInBar <= 0) return;
+  if (NumBeatsInBar <= 0) return false;
 
   const int64_t NumFrames = AudioAryNumSampFrames;
   const int64_t BarStart = BarStartSamp;
   const int64_t ProposedBarline = BarStart + P;
   if (ProposedBarline >= NumFrames) {
     // The bar ends at the last frame; it keeps at least one frame even when it starts there.
-    BarDurSamps = static_cast<int32_t>(std::max<int64_t>(NumFrames - BarStart - 1, 1));
-    return;
+    Fit.Len[FBBD_MID_IDX] = std::max<int64_t>(NumFrames - BarStart - 1, 1);
+    return true;
   }
   const int32_t NumCues = PCueAry ? InWavFileNumCues : 0;
-  if (NumCues <= 0) return;
+  if (NumCues <= 0) return false;
 
-  std::array<int64_t, FBBD_NUM_CANDIDATES> Len{};
+  int64_t* const Len = Fit.Len;
   bool Valid0 = false, Valid4 = false;
   int32_t ScanFirst = 0, ScanLast = 0;
   const auto SampAt = [this](int32_t Idx) { return static_cast<int64_t>(PCueAry[Idx].SampIdx); };
@@ -150,7 +158,6 @@ void TBeatMapStretch::FindBestBarDur(int32_t NumEighths, int32_t InvBeatSize, in
   Len[FBBD_LO_INTERP_IDX] = (Len[FBBD_LO_IDX] + P) / 2;
 
   double BestConfidence = 0.0;
-  int BestIdx = FBBD_MID_IDX;
   const int32_t LastBeat = 2 * NumBeatsInBar;
   for (int c = 0; c < FBBD_NUM_CANDIDATES; ++c) {
     std::array<double, MaxBarFitBeats + 1> BeatBest{};
@@ -167,10 +174,11 @@ void TBeatMapStretch::FindBestBarDur(int32_t NumEighths, int32_t InvBeatSize, in
     double Confidence = 0.0;
     for (int32_t k = 0; k <= LastBeat; ++k)
       if (BeatBest[k] >= 0.5) Confidence += BeatBest[k];
+    Fit.Confidence[c] = Confidence;
     if (Confidence > BestConfidence) {
       BestConfidence = Confidence;
-      BestIdx = c;
+      Fit.Chosen = c;
     }
   }
-  BarDurSamps = static_cast<int32_t>(Len[BestIdx]);
+  return true;
 }

@@ -26,7 +26,7 @@ bool IsUsableTempo(double Tempo) { return std::isfinite(Tempo) && Tempo > 0.0; }
 }  // namespace
 
 double TBeatMapStretch::GuessTempo(int32_t BeatNum, int32_t MinTempo, int32_t MaxTempo,
-                                   double& QuarterNotePeriodInSamps) {
+                                   double& QuarterNotePeriodInSamps, int32_t* ChosenTestTempo) {
   if (MinTempo >= MaxTempo) {
     if (MaxTempo > 1) {
       MinTempo = MaxTempo - 1;
@@ -107,6 +107,7 @@ double TBeatMapStretch::GuessTempo(int32_t BeatNum, int32_t MinTempo, int32_t Ma
       BestT = T;
     }
   }
+  if (ChosenTestTempo) *ChosenTestTempo = BestT;
 
   if (IntervalCount[BestT] > 0) {
     const double Tempo = IntervalCount[BestT] * SampsPerMinute / IntervalSum[BestT];

@@ -86,6 +86,38 @@ TEST(AnalysisSettingValues, SearchRangeRoundsBothEndsHalvesToEven) {
   EXPECT_EQ(C.MaxTempo, 68);  // 67.5
 }
 
+TEST(MedianTempoRange, OpeningAndRedetectionBothSearch40To160) {
+  // Clicks 17000 frames apart (155.6 quarter notes per minute) lie just inside the range the
+  // median searches; a silent song has no interval to measure and gets the range's lowest tempo.
+  struct TCase {
+    const char* Name;
+    int32_t Spacing;  // 0: silence
+    double Median, Tolerance;
+  };
+  const TCase Cases[] = {{"clicks at 155.6", 17000, 44100 * 60.0 / 17000, 0.5}, {"silence", 0, 40.0, 0.0}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ClearBarTableGlobals();
+    ClearTempoGlobals();
+    AvgTempo_TempoTrackRangeMul = TempoTrackRangeMulOfPct(DefaultTempoTrackRangePct);
+    TTempDir Dir;
+    TAudioFixture Audio(44100, 1, 44100 * 16);
+    for (int64_t Frame = 20000; C.Spacing > 0 && Frame < Audio.NumFrames(); Frame += C.Spacing)
+      Audio.AddClick(Frame, 0.5f, 20);
+    const std::string Path = Dir.File("clicks.wav");
+    ASSERT_TRUE(WriteAudioFile(Path, Audio));
+    TBeatMapStretch Song;
+    ASSERT_TRUE(Song.ReadAndParseInWavFile(Path));
+    AnalyseSongOnsetsAndTempo(Song);
+    EXPECT_NEAR(MedianTempo, C.Median, C.Tolerance);
+    MedianTempo = 0;
+    RedetectOnsetsAndRelayGrid(Song);
+    EXPECT_NEAR(MedianTempo, C.Median, C.Tolerance);
+  }
+  ClearBarTableGlobals();
+  ClearTempoGlobals();
+}
+
 int32_t UserBarlineCount() {
   int32_t N = 0;
   for (int32_t B = 0; B < BarInfoAryNumBars; ++B) N += BarInfoAry[B].IsGBL;

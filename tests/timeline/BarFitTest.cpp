@@ -103,6 +103,18 @@ TEST_F(BarFitTest, BarOneIsTheEarliestBestScoringLowOrBroadbandCue) {
         Beat(5000 + Bar, CUE_BAND_HI), Beat(30000 + Bar, CUE_BAND_MID), Beat(5000 + 2 * Bar, CUE_BAND_BASS),
         Beat(30000 + 2 * Bar, CUE_BAND_MID), Beat(30000 + 3 * Bar, CUE_BAND_MID)},
        5000},
+      {"only low and broadband cues count on a candidate's grid",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(5000, CUE_BAND_FULLRANGE), Beat(30000, CUE_BAND_BASS),
+        Beat(5000 + Bar, CUE_BAND_MID), Beat(5000 + 2 * Bar, CUE_BAND_HI), Beat(5000 + 3 * Bar, CUE_BAND_MID),
+        Beat(30000 + Bar, CUE_BAND_FULLRANGE)},
+       30000},
+      {"four barlines are scored: the fourth breaks a tie of three",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(5000, CUE_BAND_FULLRANGE), Beat(30000, CUE_BAND_FULLRANGE),
+        Beat(5000 + Bar, CUE_BAND_FULLRANGE), Beat(30000 + Bar, CUE_BAND_FULLRANGE),
+        Beat(5000 + 2 * Bar, CUE_BAND_FULLRANGE), Beat(30000 + 2 * Bar, CUE_BAND_FULLRANGE),
+        Beat(5000 + 3 * Bar, CUE_BAND_FULLRANGE), Beat(30000 + 3 * Bar, CUE_BAND_FULLRANGE),
+        Beat(30000 + 4 * Bar, CUE_BAND_FULLRANGE)},
+       30000},
       {"nothing scores: cue 1, even when it is no candidate",
        {Beat(441, CUE_BAND_WAVSTART), Beat(10000, CUE_BAND_HI), Beat(20000, CUE_BAND_FULLRANGE)},
        10000},
@@ -136,9 +148,62 @@ TEST_F(BarFitTest, BarLengthMovesToTheCandidateThatFitsTheBeats) {
   std::vector<TCue> Cues = {MakeCue(441, CUE_BAND_WAVSTART)};
   for (int32_t k = 0; k <= 12; ++k) Cues.push_back(MakeCue(Start + k * Beat));
   auto Song = FitSong(2000000, Cues);
+  TBarDurCandidates Fit;
+  ASSERT_TRUE(Song->ScoreBarDurCandidates(8, 1, Start, 88200, Fit));
+  const int64_t Lengths[FBBD_NUM_CANDIDATES] = {84672, 86436, 88200, 89964, 91728};
+  for (int c = 0; c < FBBD_NUM_CANDIDATES; ++c) EXPECT_EQ(Fit.Len[c], Lengths[c]) << c;
+  // Cues lie exactly on beats 1 to 9 of the long candidate's grid: beat 4 is its own barline and
+  // beat 9 lies past the two bars scored, so seven beats of closeness 1 count.
+  EXPECT_EQ(Fit.Confidence[FBBD_HI_IDX], 7.0);
+  for (int c = 0; c < FBBD_HI_IDX; ++c) EXPECT_LT(Fit.Confidence[c], 7.0) << c;
+  EXPECT_EQ(Fit.Chosen, FBBD_HI_IDX);
   int32_t Len = 88200;
   Song->FindBestBarDur(8, 1, Start, Len);
   EXPECT_EQ(Len, 91728);
+}
+
+TEST_F(BarFitTest, BarLengthCandidatesAroundTheProposal) {
+  // A 4/4 bar from frame 44100 proposed at 88200 frames: a sixteenth shorter is 82688, a
+  // sixteenth longer 93712. Candidates 0 and 4 come from the cues on either side of the proposed
+  // barline when they lie within those bounds, else from the mirror of the other or the bound.
+  const int32_t Start = 44100, P = 88200, Min = 82688, Max = 93712;
+  struct TCase {
+    const char* Name;
+    int32_t Before, After;  // lengths to the cues on either side of the proposed barline
+    int64_t Lo, Hi;
+  };
+  const TCase Cases[] = {
+      {"both cues within the bounds", 86000, 90500, 86000, 90500},
+      {"the early cue a little too early: the mirror of the late one", 81144, 91000, 2 * P - 91000, 91000},
+      {"the late cue a little too late: the mirror of the early one", 84000, 95256, 84000, 2 * P - 84000},
+      {"both a little outside: the bounds", 81144, 95256, Min, Max},
+      {"a cue exactly a sixteenth late is within", 86000, Max, 86000, Max},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Song = FitSong(2000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(Start), MakeCue(Start + C.Before),
+                                  MakeCue(Start + C.After)});
+    TBarDurCandidates Fit;
+    ASSERT_TRUE(Song->ScoreBarDurCandidates(8, 1, Start, P, Fit));
+    EXPECT_EQ(Fit.Len[FBBD_LO_IDX], C.Lo);
+    EXPECT_EQ(Fit.Len[FBBD_LO_INTERP_IDX], (C.Lo + P) / 2);
+    EXPECT_EQ(Fit.Len[FBBD_MID_IDX], P);
+    EXPECT_EQ(Fit.Len[FBBD_HI_INTERP_IDX], (C.Hi + P) / 2);
+    EXPECT_EQ(Fit.Len[FBBD_HI_IDX], C.Hi);
+  }
+}
+
+TEST_F(BarFitTest, ConfidenceSumsTheBeatsFromClosenessOneHalf) {
+  // A 4/4 bar proposed at 88200 frames (beats of S = 22050): beat 1 exact, beat 2 a sixth of S
+  // late (closeness 4/9, not counted), beat 3 an eighth of S late (0.5625, counted), beat 5 exact.
+  const int32_t Start = 44100, S = 22050;
+  auto Song = FitSong(2000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(Start), MakeCue(Start + S),
+                                MakeCue(Start + 2 * S + S / 6), MakeCue(Start + 3 * S + S / 8),
+                                MakeCue(Start + 5 * S)});
+  TBarDurCandidates Fit;
+  ASSERT_TRUE(Song->ScoreBarDurCandidates(8, 1, Start, 4 * S, Fit));
+  const double Beat3 = (1.0 - 2.0 * (S / 8) / S) * (1.0 - 2.0 * (S / 8) / S);
+  EXPECT_DOUBLE_EQ(Fit.Confidence[FBBD_MID_IDX], 1.0 + Beat3 + 1.0);
 }
 
 TEST_F(BarFitTest, BarLengthInEighthNoteBeats) {

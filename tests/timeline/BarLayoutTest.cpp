@@ -45,6 +45,66 @@ TEST(BarLayout, BarOneWithinTheFirst15msStartsAtFrameZero) {
   ExpectSoundGrid(*Song);
 }
 
+TEST(BarLayout, TheFirst15msEndAtFrame662) {
+  // 15 ms at 44100 Hz is 661.5 frames, rounded half to even: 662 is the last frame inside.
+  struct TCase {
+    int32_t Bar1Samp;
+    int32_t Bar1Idx, LaidAt;
+  };
+  for (const TCase& C : {TCase{662, 0, 0}, TCase{663, 1, 663}}) {
+    SCOPED_TRACE(C.Bar1Samp);
+    auto Song = MakeSong(8 * Bar120);
+    int32_t CueIdx = 5;
+    Song->BarInfoCalcFull_New(C.Bar1Samp, CueIdx, 4, 4);
+    EXPECT_EQ(CueIdx, 0);
+    EXPECT_EQ(QVL_Bar1_BarIdx, C.Bar1Idx);
+    EXPECT_EQ(QVL_Bar1Samp, C.LaidAt);
+    ExpectSoundGrid(*Song);
+  }
+}
+
+TEST(BarLayout, BarOneTakesTheLengthFittedForTheBarAfterIt) {
+  // Onsets that all claim 120 quarter notes per minute (88200-frame bars) on beats that are
+  // 23000 frames apart from bar two on. Bar one is fitted from the proposal, the bar after it
+  // from bar one's end; moving the barline after bar one to bar one's start plus the second
+  // length gives bar one that length too.
+  struct TCase {
+    const char* Name;
+    int32_t FirstBarBeat;  // beat spacing within bar one
+    int32_t SecondBarStart;
+  };
+  const TCase Cases[] = {
+      {"bar one on the proposed 22050 frames: only the bar after it moves to 92000", 22050, Bar120},
+      {"bar one on 23000 frames too: bar one moves to 92000 first", 23000, 92000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Song = MakeSong(12 * 92000);
+    std::vector<TCue> Cues;
+    const auto Beat = [&](int32_t Pos) {
+      TCue Cue{};
+      Cue.SampIdx = Pos;
+      Cue.Band = CUE_BAND_FULLRANGE;
+      Cue.PeakAmp = 10000;
+      Cue.Tempo = 120.0;
+      Cues.push_back(Cue);
+    };
+    for (int32_t K = 1; K < 4; ++K) Beat(K * C.FirstBarBeat);
+    for (int32_t Pos = C.SecondBarStart; Pos < 12 * 92000; Pos += 23000) Beat(Pos);
+    SetCues(*Song, Cues);
+    int32_t CueIdx = 0;
+
+    Song->BarInfoCalcFull_New(0, CueIdx, 4, 4);
+
+    ASSERT_EQ(QVL_Bar1_BarIdx, 0);
+    EXPECT_EQ(BarInfoAry[0].BarDurSamps, 92000);
+    EXPECT_EQ(BarInfoAry[1].EighthNoteSamp[0], 92000);
+    EXPECT_TRUE(BarInfoAry[0].IsGBL);
+    EXPECT_FALSE(BarInfoAry[1].IsGBL);
+    ExpectSoundGrid(*Song);
+  }
+}
+
 TEST(BarLayout, BarsBeforeBarOneFillBackwardsToFrameZero) {
   auto Song = MakeSong(10 * Bar120);
   int32_t CueIdx = 3;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include "SongTestSupport.h"
@@ -158,6 +161,101 @@ TEST_F(OnsetTest, EachBandHearsItsOwnBurstsAndNotTheFarOnes) {
   for (int64_t Burst : {Kick, Snare, Hat}) EXPECT_TRUE(HasCueNear(Song->PCueAry, Song->InWavFileNumCues, Burst, Tol)) << Burst;
   const std::vector<int32_t> Positions = CuePositions(*Song);
   EXPECT_TRUE(std::is_sorted(Positions.begin(), Positions.end()));
+}
+
+struct TStage {
+  double Fc;
+  int32_t Mode;
+};
+
+// Gain at Freq of one cookbook low-pass (mode 1) or high-pass (mode 3) biquad at 44100 Hz.
+double BiquadGain(double Fc, double Q, int32_t Mode, double Freq) {
+  const double Omega = 2.0 * std::numbers::pi * Fc / 44100.0;
+  const double Cs = std::cos(Omega), Alpha = std::sin(Omega) / (2.0 * Q);
+  const double B0 = Mode == 1 ? (1.0 - Cs) / 2.0 : (1.0 + Cs) / 2.0;
+  const double B1 = Mode == 1 ? 1.0 - Cs : -(1.0 + Cs);
+  const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * Freq / 44100.0);
+  return std::abs((B0 + B1 * z + B0 * z * z) / ((1.0 + Alpha) - 2.0 * Cs * z + (1.0 - Alpha) * z * z));
+}
+
+// Steady tone bursts of amplitude EdgeBurstAmp just inside the band edges. A burst that swells
+// in over 10 ms keeps the filters' start-up overshoot out of the envelope.
+constexpr double EdgeBurstAmp = 20000;
+struct TBurst {
+  double Freq;
+  int32_t Start;
+};
+constexpr TBurst EdgeBursts[] = {{180, 11025}, {220, 33075}, {1800, 55125}, {2200, 77175}};
+
+std::vector<int16_t> EdgeBurstSamples() {
+  std::vector<int16_t> Samples(99225, 0);
+  const int32_t Rise = 441, Len = 8820;
+  for (const TBurst& B : EdgeBursts) {
+    for (int32_t i = 0; i < Len; ++i) {
+      const int32_t Edge = std::min(i, Len - i);
+      const double Gain = Edge < Rise ? 0.5 - 0.5 * std::cos(std::numbers::pi * Edge / Rise) : 1.0;
+      Samples[B.Start + i] = static_cast<int16_t>(
+          std::nearbyint(EdgeBurstAmp * Gain * std::sin(2.0 * std::numbers::pi * B.Freq * i / 44100)));
+    }
+  }
+  return Samples;
+}
+
+std::vector<TCue> BandCues(const TBeatMapStretch& Song, int16_t Band) {
+  const PCueAr List = Band == CUE_BAND_BASS ? Song.PLoCueAry : Band == CUE_BAND_MID ? Song.PMidCueAry : Song.PHiCueAry;
+  const int32_t Count = Band == CUE_BAND_BASS ? Song.LoNumCues : Band == CUE_BAND_MID ? Song.MidNumCues : Song.HiNumCues;
+  return List ? std::vector<TCue>(List, List + Count) : std::vector<TCue>{};
+}
+
+TEST_F(OnsetTest, EachBandsPeakFollowsItsFilterChainNearTheBandEdges) {
+  // A band's onset peak is the burst's amplitude times the chain's gain at that frequency; that
+  // gain moves with every edge, Q and filter mode of the chain, where the onset positions would
+  // not.
+  auto Song = ReadMonoSong(Dir, EdgeBurstSamples());
+
+  struct TCase {
+    int16_t Band;
+    size_t Burst;               // in EdgeBursts
+    std::vector<TStage> Chain;  // in order of application; low-pass is mode 1, high-pass mode 3
+  };
+  const std::vector<TStage> MidChain = {{2000, 1}, {2000, 1}, {200, 3}, {200, 3}};
+  const TCase Cases[] = {
+      {CUE_BAND_BASS, 0, {{200, 1}, {200, 1}}},
+      {CUE_BAND_MID, 1, MidChain},
+      {CUE_BAND_MID, 2, MidChain},
+      {CUE_BAND_HI, 3, {{2000, 3}, {2000, 3}}},
+  };
+  for (const TCase& C : Cases) {
+    const TBurst& B = EdgeBursts[C.Burst];
+    SCOPED_TRACE(testing::Message() << "band " << C.Band << " at " << B.Freq << " Hz");
+    ASSERT_TRUE(Song->CalcAuxCueAry(C.Band, 10));
+    const std::vector<TCue> List = BandCues(*Song, C.Band);
+    const auto Onset =
+        std::find_if(List.begin(), List.end(), [&](const TCue& Cue) { return std::abs(Cue.SampIdx - B.Start) <= L; });
+    ASSERT_NE(Onset, List.end());
+    double Gain = 1.0;
+    for (const TStage& Stage : C.Chain) Gain *= BiquadGain(Stage.Fc, 0.707, Stage.Mode, B.Freq);
+    EXPECT_NEAR(Onset->PeakAmp, EdgeBurstAmp * Gain, 0.01 * EdgeBurstAmp * Gain);
+  }
+}
+
+TEST_F(OnsetTest, MergedBandOnsetsStandAtTheirRise) {
+  // Without broadband onsets the merge keeps, for each burst, the onset of the band that hears
+  // it loudest. Each band is detected 10 ms early and the merge moves it 10 ms on, so the onset
+  // stands where the band's filtered envelope first passes 33, shortly after the burst begins.
+  auto Song = ReadMonoSong(Dir, EdgeBurstSamples());
+  SetSongCues(*Song, {MakeCue(0, CUE_BAND_WAVSTART, 32767)});
+  Song->MakeMultiBandCueList();
+  const std::vector<TCue> Cues = SongCues(*Song);
+  const int16_t Bands[] = {CUE_BAND_BASS, CUE_BAND_MID, CUE_BAND_MID, CUE_BAND_HI};
+  ASSERT_EQ(Cues.size(), 5u);
+  EXPECT_EQ(Cues[0].SampIdx, L);
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(EdgeBursts[k].Freq);
+    EXPECT_EQ(Cues[k + 1].Band, Bands[k]);
+    EXPECT_GE(Cues[k + 1].SampIdx, EdgeBursts[k].Start);
+    EXPECT_LE(Cues[k + 1].SampIdx, EdgeBursts[k].Start + 88);  // 2 ms
+  }
 }
 
 TEST_F(OnsetTest, OnlyTheThreeFilteredBandsCanBeDetected) {

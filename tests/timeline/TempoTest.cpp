@@ -38,19 +38,45 @@ std::vector<TCue> JitteredCues(int32_t Count, int32_t First, int32_t Spacing) {
 TEST_F(TempoTest, EstimateIsTheMeanOfTheMatchedIntervals) {
   struct TCase {
     int32_t Spacing;
+    int32_t TestTempo;
     double Tempo;
   };
   // An exact interval scores low at its own test tempo (no error to divide by), so a
   // neighbouring test tempo wins; its matched intervals still average to the true spacing.
-  for (const TCase& C : {TCase{22050, 120.0}, TCase{26460, 100.0}}) {
+  for (const TCase& C : {TCase{22050, 119, 120.0}, TCase{26460, 99, 100.0}}) {
     SCOPED_TRACE(C.Spacing);
     auto Song = MakeListSong(2000000, EvenCues(40, 441, C.Spacing));
     double QuarterNote = 0;
-    EXPECT_DOUBLE_EQ(Song->GuessTempo(39, 40, 160, QuarterNote), C.Tempo);
-    EXPECT_DOUBLE_EQ(QuarterNote, C.Spacing);
+    int32_t TestTempo = 0;
+    EXPECT_EQ(Song->GuessTempo(39, 40, 160, QuarterNote, &TestTempo), C.Tempo);
+    EXPECT_EQ(TestTempo, C.TestTempo);
+    EXPECT_EQ(QuarterNote, C.Spacing);
     EXPECT_DOUBLE_EQ(Song->SampsPerMinute, 44100 * 60.0);
     EXPECT_DOUBLE_EQ(Song->SampsPerMs, 44.1);
   }
+}
+
+TEST_F(TempoTest, ChosenTestTempoDecidesWhichIntervalsAreAveraged) {
+  // Six uneven cues. At test tempo 78 (a quarter note of 33923 frames, windows a sixth of that
+  // wide) two intervals fall in the quarter-note window and one each in the half-note and
+  // whole-note windows, all a little off; a rival such as 155 matches the half-note interval
+  // almost exactly as a whole note. The window width and the note values' error weights decide
+  // between them, and the estimate, the mean of the winner's matches in quarter notes, shows
+  // which one won.
+  const std::vector<int32_t> P = {0, 25726, 82113, 106940, 136571, 175222};
+  std::vector<TCue> Cues;
+  for (int32_t Pos : P) Cues.push_back(MakeCue(Pos));
+  auto Song = MakeListSong(2000000, Cues);
+  const double Quarters[] = {static_cast<double>(P[5] - P[4]), static_cast<double>(P[4] - P[3])};
+  const double Half = P[5] - P[3];
+  const double Whole = P[4] - P[0];
+  const double Sum = Quarters[0] + Quarters[1] + 0.5 * Half + 0.25 * Whole;
+  double QuarterNote = 0;
+  int32_t TestTempo = 0;
+  const double Tempo = Song->GuessTempo(5, 40, 160, QuarterNote, &TestTempo);
+  EXPECT_EQ(TestTempo, 78);
+  EXPECT_DOUBLE_EQ(QuarterNote, Sum / 4);
+  EXPECT_DOUBLE_EQ(Tempo, 4 * 44100 * 60.0 / Sum);
 }
 
 TEST_F(TempoTest, EstimateFollowsTheSpacingOfItsOwnWindow) {
@@ -180,6 +206,44 @@ TEST_F(TempoTest, CorrectionMeasuresWholeBarsAndCarriesTheLastCorrection) {
   const double FirstPass = Song->GuessTempo(N - 1, 111, 130, QuarterNote);
   EXPECT_EQ(P[N - 1].Tempo, FirstPass);
   EXPECT_EQ(P[N - 1].TempoQNDurInSamps, QuarterNote);
+}
+
+TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
+  // 32 cues on an exact beat of 120 (so the last of them, cue 31, has a first-pass quarter of
+  // 22050 frames and a bar of b = 88200), then a few cues after it. Cue 31's bar window is b
+  // plus or minus a sixth of a quarter; a later cue beyond the window moves it one bar on, at
+  // most five bars out, and a cue inside counts as its distance less the bars moved.
+  const int32_t b = 88200;
+  struct TMatch {
+    int32_t Dist, Bars;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<int32_t> After;  // distances from cue 31
+    std::vector<TMatch> Matches;
+  };
+  const TCase Cases[] = {
+      {"one and two bars", {b + 300, 2 * b - 500}, {{b + 300, 0}, {2 * b - 500, 1}}},
+      {"one bar per examined cue, so a cue three bars out comes too early",
+       {3 * b + 500, 7 * b / 2, 4 * b - 700}, {{4 * b - 700, 3}}},
+      {"five bars out is the farthest",
+       {3 * b / 2, 5 * b / 2, 7 * b / 2, 9 * b / 2, 5 * b + 600, 11 * b / 2, 6 * b - 900}, {{5 * b + 600, 4}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<TCue> Cues = EvenCues(32, 441, 22050);
+    for (int32_t d : C.After) Cues.push_back(MakeCue(Cues[31].SampIdx + d));
+    auto Song = MakeListSong(Cues.back().SampIdx + 100000, Cues);
+    double FirstPass;
+    Song->GuessTempo(31, 111, 130, FirstPass);
+    ASSERT_EQ(FirstPass, 22050.0);
+    Song->CalcTempoMap_CueTempos(111, 130);
+    double Sum = 0;
+    for (const TMatch& M : C.Matches) Sum += M.Dist - M.Bars * b;
+    const double QuarterNote = Sum / (C.Matches.size() * 4.0);
+    EXPECT_DOUBLE_EQ(Song->PCueAry[31].TempoQNDurInSamps, QuarterNote);
+    EXPECT_DOUBLE_EQ(Song->PCueAry[31].Tempo, 44100 * 60.0 / QuarterNote);
+  }
 }
 
 TEST_F(TempoTest, CorrectionOfAnExactBeatKeepsItsTempo) {

@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Checks that the tests notice a change of any constant that decides the analysis results.
+
+Each entry of MUTATIONS below is a one-line change: a file, its exact original text (found once
+in that file), the replacement and a short label. The entries are applied one at a time to a
+scratch copy of the source tree; the copy is built (Release, without the windows) and its test
+programs are run. A change that leaves every test passing "survived" and is reported.
+
+The tree the script is run from is only read: the copy holds its tracked and untracked
+(not ignored) files as they are now, edits included.
+
+  tools/mutation_check.py [-j N] [--work DIR] [--only TEXT ...] [--tests NAME ...]
+  tools/mutation_check.py --list | --check
+
+-j caps the build jobs and the test programs run at once (default 3). --work keeps the scratch
+copy and its build in DIR, so a later run only rebuilds what changed; without it a temporary
+folder is used and removed. --only runs the entries whose group or label contains any of the
+given texts. --check only verifies that every entry's original text is still found exactly once.
+The test programs are those of DEFAULT_TESTS unless --tests names others; GTEST_FILTER in the
+environment reaches each of them (for instance to see what the tests notice without the
+end-to-end songs). The exit status is 0 when every entry applied was noticed, 1 otherwise.
+"""
+import argparse
+import concurrent.futures
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+
+@dataclass(frozen=True)
+class Mutation:
+    group: str
+    label: str
+    file: str
+    original: str
+    replacement: str
+
+
+def M(group, label, file, original, replacement):
+    return Mutation(group, label, file, original, replacement)
+
+
+ONSETS = "src/timeline/BeatMapStretchOnsets.cpp"
+TEMPO = "src/timeline/BeatMapStretchTempo.cpp"
+BARFIT = "src/timeline/BeatMapStretchBarFit.cpp"
+LAYOUT = "src/timeline/BarLayout.cpp"
+BANK_H = "src/harmony/FilterBank.h"
+BANK = "src/harmony/FilterBank.cpp"
+DIGFILT = "src/common/DigFilt.cpp"
+APP_SETTINGS = "src/app/AnalysisSettings.cpp"
+APP_RESTORE = "src/app/HostRestore.cpp"
+
+MUTATIONS = [
+    # Onset detection: band filters.
+    M("onsets", "low band: first stage edge 200 -> 210 Hz", ONSETS,
+      "LoChain[] = {{200, RBJLowPass}", "LoChain[] = {{210, RBJLowPass}"),
+    M("onsets", "low band: second stage edge 200 -> 210 Hz", ONSETS,
+      "RBJLowPass}, {200, RBJLowPass}};", "RBJLowPass}, {210, RBJLowPass}};"),
+    M("onsets", "low band: first stage low-pass -> high-pass", ONSETS,
+      "LoChain[] = {{200, RBJLowPass}", "LoChain[] = {{200, RBJHighPass}"),
+    M("onsets", "low band: second stage low-pass -> band-pass", ONSETS,
+      "RBJLowPass}, {200, RBJLowPass}};", "RBJLowPass}, {200, RBJBandPass}};"),
+    M("onsets", "mid band: first stage edge 2000 -> 2100 Hz", ONSETS,
+      "MidChain[] = {{2000, RBJLowPass}", "MidChain[] = {{2100, RBJLowPass}"),
+    M("onsets", "mid band: second stage edge 2000 -> 2100 Hz", ONSETS,
+      "{2000, RBJLowPass}, {200, RBJHighPass}", "{2100, RBJLowPass}, {200, RBJHighPass}"),
+    M("onsets", "mid band: third stage edge 200 -> 210 Hz", ONSETS,
+      "RBJLowPass}, {200, RBJHighPass}, {200,", "RBJLowPass}, {210, RBJHighPass}, {200,"),
+    M("onsets", "mid band: fourth stage edge 200 -> 210 Hz", ONSETS,
+      "{200, RBJHighPass}};", "{210, RBJHighPass}};"),
+    M("onsets", "mid band: first stage low-pass -> high-pass", ONSETS,
+      "MidChain[] = {{2000, RBJLowPass}", "MidChain[] = {{2000, RBJHighPass}"),
+    M("onsets", "mid band: third stage high-pass -> low-pass", ONSETS,
+      "RBJLowPass}, {200, RBJHighPass}, {200,", "RBJLowPass}, {200, RBJLowPass}, {200,"),
+    M("onsets", "mid band: fourth stage high-pass -> band-pass", ONSETS,
+      "{200, RBJHighPass}};", "{200, RBJBandPass}};"),
+    M("onsets", "mid band: three stages instead of four", ONSETS,
+      "const int NumStages = Band == CUE_BAND_MID ? 4 : 2;", "const int NumStages = Band == CUE_BAND_MID ? 3 : 2;"),
+    M("onsets", "high band: first stage edge 2000 -> 2100 Hz", ONSETS,
+      "HiChain[] = {{2000, RBJHighPass}", "HiChain[] = {{2100, RBJHighPass}"),
+    M("onsets", "high band: second stage edge 2000 -> 2100 Hz", ONSETS,
+      "{2000, RBJHighPass}};", "{2100, RBJHighPass}};"),
+    M("onsets", "high band: first stage high-pass -> low-pass", ONSETS,
+      "HiChain[] = {{2000, RBJHighPass}", "HiChain[] = {{2000, RBJLowPass}"),
+    M("onsets", "band filter Q 0.707 -> 0.75", ONSETS,
+      "Chain[s].Fc, 0.707, 1.0,", "Chain[s].Fc, 0.75, 1.0,"),
+    M("onsets", "band filter output gain 1.0 -> 1.05", ONSETS,
+      "Chain[s].Fc, 0.707, 1.0,", "Chain[s].Fc, 0.707, 1.05,"),
+    # Onset detection: what decides an onset.
+    M("onsets", "envelope release 10 -> 12 ms", ONSETS,
+      "const double R = 1.0 / (SampRate * 0.01);", "const double R = 1.0 / (SampRate * 0.012);"),
+    M("onsets", "smallest marking envelope 33 -> 32", ONSETS,
+      "constexpr uint32_t MinMarkEnv = 33;", "constexpr uint32_t MinMarkEnv = 32;"),
+    M("onsets", "smallest marking envelope 33 -> 34", ONSETS,
+      "constexpr uint32_t MinMarkEnv = 33;", "constexpr uint32_t MinMarkEnv = 34;"),
+    M("onsets", "envelope must exceed, not reach, the smallest mark", ONSETS,
+      "(Ahead > MinMarkEnv && Rises)", "(Ahead >= MinMarkEnv && Rises)"),
+    M("onsets", "3 dB rise: factor 3/2 -> 7/5", ONSETS,
+      "(3 * Now) / 2 <= Ahead", "(7 * Now) / 5 <= Ahead"),
+    M("onsets", "3 dB rise: reaching the factor no longer marks", ONSETS,
+      "(3 * Now) / 2 <= Ahead", "(3 * Now) / 2 < Ahead"),
+    M("onsets", "6 dB rise: factor 2 -> 5/2", ONSETS,
+      ": 2 * Now <= Ahead;", ": (5 * Now) / 2 <= Ahead;"),
+    M("onsets", "6 dB rise: reaching the factor no longer marks", ONSETS,
+      ": 2 * Now <= Ahead;", ": 2 * Now < Ahead;"),
+    M("onsets", "broadband look-ahead 10 -> 12 ms", ONSETS,
+      "static_cast<int32_t>(AudioAryNumSampFrames), 10, true, CUE_BAND_FULLRANGE,",
+      "static_cast<int32_t>(AudioAryNumSampFrames), 12, true, CUE_BAND_FULLRANGE,"),
+    M("onsets", "low band look-ahead 10 -> 12 ms", ONSETS,
+      "CalcAuxCueAry(CUE_BAND_BASS, 10);", "CalcAuxCueAry(CUE_BAND_BASS, 12);"),
+    M("onsets", "mid band look-ahead 10 -> 12 ms", ONSETS,
+      "CalcAuxCueAry(CUE_BAND_MID, 10);", "CalcAuxCueAry(CUE_BAND_MID, 12);"),
+    M("onsets", "high band look-ahead 10 -> 12 ms", ONSETS,
+      "CalcAuxCueAry(CUE_BAND_HI, 10);", "CalcAuxCueAry(CUE_BAND_HI, 12);"),
+    M("onsets", "minimum onset spacing 40 -> 45 ms", ONSETS,
+      "MinCueDurInSamples = CheckedRoundToInt32(SampRate * 0.04);",
+      "MinCueDurInSamples = CheckedRoundToInt32(SampRate * 0.045);"),
+    M("onsets", "marks exactly the spacing apart both stay", ONSETS,
+      "i - Kept > MinCueDurInSamples", "i - Kept >= MinCueDurInSamples"),
+    M("onsets", "equal marks: the earlier stays", ONSETS,
+      "} else if (Env[i] >= Env[Kept]) {", "} else if (Env[i] > Env[Kept]) {"),
+    M("onsets", "merge offset 10 -> 12 ms", ONSETS,
+      "const int32_t Offset = CheckedRoundToInt32(SampRate * 0.01);",
+      "const int32_t Offset = CheckedRoundToInt32(SampRate * 0.012);"),
+    M("onsets", "pruning: a gap of exactly the spacing is too short", ONSETS,
+      "if (Gap >= m) {", "if (Gap > m) {"),
+    M("onsets", "pruning: equal peaks keep the later cue", ONSETS,
+      "PCueAry[i].PeakAmp >= PCueAry[i + 1].PeakAmp", "PCueAry[i].PeakAmp > PCueAry[i + 1].PeakAmp"),
+
+    # Tempo estimation.
+    M("tempo", "window half-width Q/6 -> Q/5", TEMPO,
+      "const double W = Q / 6.0;", "const double W = Q / 5.0;"),
+    M("tempo", "window half-width Q/6 -> Q/7", TEMPO,
+      "const double W = Q / 6.0;", "const double W = Q / 7.0;"),
+    M("tempo", "quarter-note error weight 1 -> 1.5", TEMPO,
+      "NoteValues[3] = {{1.0, 1.0, 1.0},", "NoteValues[3] = {{1.0, 1.5, 1.0},"),
+    M("tempo", "half-note error weight 2 -> 3", TEMPO,
+      "{2.0, 2.0, 0.5}", "{2.0, 3.0, 0.5}"),
+    M("tempo", "whole-note error weight 4 -> 3", TEMPO,
+      "{4.0, 4.0, 0.25}", "{4.0, 3.0, 0.25}"),
+    M("tempo", "half-note quarter factor 0.5 -> 0.45", TEMPO,
+      "{2.0, 2.0, 0.5}", "{2.0, 2.0, 0.45}"),
+    M("tempo", "whole-note quarter factor 0.25 -> 0.3", TEMPO,
+      "{4.0, 4.0, 0.25}", "{4.0, 4.0, 0.3}"),
+    M("tempo", "half note 2Q -> 3Q", TEMPO,
+      "{2.0, 2.0, 0.5}", "{3.0, 2.0, 0.5}"),
+    M("tempo", "whole note 4Q -> 3Q", TEMPO,
+      "{4.0, 4.0, 0.25}", "{3.0, 4.0, 0.25}"),
+    M("tempo", "note-value factor N^2/E -> N/E", TEMPO,
+      "static_cast<double>(Matches) * Matches / ErrSum", "static_cast<double>(Matches) / ErrSum"),
+    M("tempo", "fold with a third of the tempo instead of half", TEMPO,
+      "Score[T] *= Score[T / 2];", "Score[T] *= Score[T / 3];"),
+    M("tempo", "equal scores: the later tempo wins", TEMPO,
+      "if (Score[T] > BestScore) {", "if (Score[T] >= BestScore) {"),
+    M("tempo", "lowest test tempo 30 -> 40", TEMPO,
+      "constexpr int32_t LowestTestTempo = 30;", "constexpr int32_t LowestTestTempo = 40;"),
+    M("tempo", "highest test tempo 300 -> 250", TEMPO,
+      "constexpr int32_t HighestTestTempo = 300;", "constexpr int32_t HighestTestTempo = 250;"),
+    M("tempo", "window of 32 cues -> 31", TEMPO,
+      "constexpr int32_t TempoWindowCues = 32;", "constexpr int32_t TempoWindowCues = 31;"),
+    M("tempo", "correction: five-bar limit -> six", TEMPO,
+      "if (++Bars > 4) break;", "if (++Bars > 5) break;"),
+    M("tempo", "correction: five-bar limit -> four", TEMPO,
+      "if (++Bars > 4) break;", "if (++Bars > 3) break;"),
+    M("tempo", "correction: window catches up several bars per cue", TEMPO,
+      "      if (d > Hi) {", "      while (d > Hi) {"),
+    M("tempo", "correction: matches reduced by bars plus the tolerance", TEMPO,
+      "MatchSum += d - std::nearbyint(Bars * b);", "MatchSum += d - std::nearbyint(Bars * (b + t));"),
+    M("tempo", "median range 40..160: lower bound 40 -> 45 (song opening)", APP_RESTORE,
+      "CalcMedianTempo(40, 160);", "CalcMedianTempo(45, 160);"),
+    M("tempo", "median range 40..160: upper bound 160 -> 150 (song opening)", APP_RESTORE,
+      "CalcMedianTempo(40, 160);", "CalcMedianTempo(40, 150);"),
+    M("tempo", "median range 40..160: lower bound 40 -> 45 (sensitivity toggle)", APP_SETTINGS,
+      "CalcMedianTempo(40, 160);", "CalcMedianTempo(45, 160);"),
+    M("tempo", "median range 40..160: upper bound 160 -> 150 (sensitivity toggle)", APP_SETTINGS,
+      "CalcMedianTempo(40, 160);", "CalcMedianTempo(40, 150);"),
+
+    # Bar one and bar length.
+    M("bar fit", "the bar's own barline is scored", BARFIT,
+      "if (k > 0 && k != NumBeatsInBar) BeatBest[k]", "if (k > 0) BeatBest[k]"),
+    M("bar fit", "beats of three bars scored instead of two", BARFIT,
+      "const int32_t LastBeat = 2 * NumBeatsInBar;", "const int32_t LastBeat = 3 * NumBeatsInBar;"),
+    M("bar fit", "cues scanned to one and a half bars instead of two", BARFIT,
+      "BarStart + 2 * Len[FBBD_HI_IDX];", "BarStart + Len[FBBD_HI_IDX] * 3 / 2;"),
+    M("bar fit", "confidence counts beats from closeness 0.4", BARFIT,
+      "if (BeatBest[k] >= 0.5) Confidence", "if (BeatBest[k] >= 0.4) Confidence"),
+    M("bar fit", "equal confidences: the later candidate wins", BARFIT,
+      "if (Confidence > BestConfidence) {", "if (Confidence >= BestConfidence) {"),
+    M("bar fit", "shortest candidate two sixteenths short", BARFIT,
+      "P * (NumSixteenths - 1)", "P * (NumSixteenths - 2)"),
+    M("bar fit", "longest candidate two sixteenths long", BARFIT,
+      "P * (NumSixteenths + 1)", "P * (NumSixteenths + 2)"),
+    M("bar fit", "grid score counts points from closeness 0.4", BARFIT,
+      "if (Best[k] >= 0.5) Sum += Best[k];", "if (Best[k] >= 0.4) Sum += Best[k];"),
+    M("bar fit", "bar-one guess scores three barlines instead of four", BARFIT,
+      "ScoreASampSpacing(i, BarLen, 4, 2)", "ScoreASampSpacing(i, BarLen, 3, 2)"),
+    M("bar fit", "bar-one guess: any band matches", BARFIT,
+      "ScoreASampSpacing(i, BarLen, 4, 2)", "ScoreASampSpacing(i, BarLen, 4, 0)"),
+    M("bar fit", "bar-one guess searches three average bars", BARFIT,
+      "PCueAry[1].SampIdx + 2 * static_cast<int64_t>(BarAtAverage)",
+      "PCueAry[1].SampIdx + 3 * static_cast<int64_t>(BarAtAverage)"),
+    M("bar fit", "bar-one guess: equal scores, the later cue wins", BARFIT,
+      "if (Score > BestScore) {", "if (Score >= BestScore) {"),
+
+    # Full bar-grid layout.
+    M("layout", "bar one at the start within 16 ms instead of 15", LAYOUT,
+      "if (Bar1Samp <= CheckedRoundToInt32(SampRate * 0.015)) {",
+      "if (Bar1Samp <= CheckedRoundToInt32(SampRate * 0.016)) {"),
+    M("layout", "bar one at the start only before the 15 ms frame", LAYOUT,
+      "if (Bar1Samp <= CheckedRoundToInt32(SampRate * 0.015)) {",
+      "if (Bar1Samp < CheckedRoundToInt32(SampRate * 0.015)) {"),
+    M("layout", "the bar after bar one is not refined", LAYOUT,
+      "    FitBarDur(Bar.NumEighths, Bar.InvBeatSize, CheckedRoundToInt32(A), Len);\n", "\n"),
+    M("layout", "the bar after bar one is fitted from bar one's start", LAYOUT,
+      "FitBarDur(Bar.NumEighths, Bar.InvBeatSize, CheckedRoundToInt32(A), Len);",
+      "FitBarDur(Bar.NumEighths, Bar.InvBeatSize, Bar1Samp, Len);"),
+    M("layout", "bar one later in the song is not refined", LAYOUT,
+      "    FitBarDur(NumEighths, TSDenominator / 4, Bar1Samp, Len);\n", "\n"),
+    M("layout", "bar one at the start is not refined", LAYOUT,
+      "    FitBarDur(Bar.NumEighths, Bar.InvBeatSize, 0, Len);\n", "\n"),
+
+    # Note filter bank.
+    M("filter bank", "band-pass Q 17.31516 -> 17.3", BANK_H,
+      "constexpr double FilterBankQ = 17.31516;", "constexpr double FilterBankQ = 17.3;"),
+    M("filter bank", "scaling exponent 0.3333333333 -> 1/3", BANK_H,
+      "constexpr double HarmScalingExponent = 0.3333333333;", "constexpr double HarmScalingExponent = 1.0 / 3.0;"),
+    M("filter bank", "band-pass output gain 1.0 -> 1.01", BANK,
+      "FilterBankQ, 1.0, RBJBandPass);", "FilterBankQ, 1.01, RBJBandPass);"),
+    M("filter bank", "scaling reads the fifth instead of the octave", BANK,
+      "SCPow(RawLevelAry[n + 12] * RawLevelAry[n]", "SCPow(RawLevelAry[n + 7] * RawLevelAry[n]"),
+    M("filter bank", "scan reaches an octave up instead of 19 notes", BANK,
+      "      HiScanNote = HiMidiNote + 19;", "      HiScanNote = HiMidiNote + 12;"),
+    M("filter bank", "flatness offset 1e-13 -> 1e-12", BANK,
+      "const double V = Power[n] * InvMinPower + 1e-13;", "const double V = Power[n] * InvMinPower + 1e-12;"),
+    M("filter bank", "filter output not rounded to float before the power", BANK,
+      "const v4d g = {f[0], f[1], f[2], f[3]};", "const v4d g = y;"),
+    M("filter bank", "Goertzel real part 0.5 -> 0.49", BANK,
+      "(P.RealW[j] * 0.5 * P.D1[j] - P.D2[j])", "(P.RealW[j] * 0.49 * P.D1[j] - P.D2[j])"),
+
+    # Digital filters.
+    M("digital filters", "Hamming 0.54 -> 0.55", DIGFILT,
+      "HammingGainAry[i] = 0.54 - 0.46 *", "HammingGainAry[i] = 0.55 - 0.46 *"),
+    M("digital filters", "Hamming 0.46 -> 0.45", DIGFILT,
+      "HammingGainAry[i] = 0.54 - 0.46 *", "HammingGainAry[i] = 0.54 - 0.45 *"),
+    M("digital filters", "Hamming table step 2 pi / 2047", DIGFILT,
+      "const double step = 2.0 * Pi / 2048.0;", "const double step = 2.0 * Pi / 2047.0;"),
+    M("digital filters", "Hamming position step 2047 / N", DIGFILT,
+      "const double gainTableInc = 2048.0 / NumFramesToProc;", "const double gainTableInc = 2047.0 / NumFramesToProc;"),
+    M("digital filters", "Hamming position truncated without the 1e-13", DIGFILT,
+      "int i = static_cast<int>(gainTableIdx + SCTruncAdjust);", "int i = static_cast<int>(gainTableIdx);"),
+    M("digital filters", "corner ceiling 0.47619 -> 0.49 of the rate", DIGFILT,
+      "constexpr double FcCeilingOfFs = 0.47619;", "constexpr double FcCeilingOfFs = 0.49;"),
+    M("digital filters", "smallest Q 0.5 -> 0.4", DIGFILT,
+      "if (!(Q >= 0.5)) Q = 0.5;", "if (!(Q >= 0.4)) Q = 0.4;"),
+    M("digital filters", "largest Q 100 -> 50", DIGFILT,
+      "if (Q > 100.0) Q = 100.0;", "if (Q > 50.0) Q = 50.0;"),
+    M("digital filters", "alpha sin / 2Q -> sin / Q", DIGFILT,
+      "const double alpha = sn / (2.0 * Q);", "const double alpha = sn / Q;"),
+    M("digital filters", "gain root exponent 0.5 -> 0.4", DIGFILT,
+      "const double a = SCPow(GainMult, 0.5);", "const double a = SCPow(GainMult, 0.4);"),
+    M("digital filters", "shelf term root 0.5 -> 0.4", DIGFILT,
+      "(a - 1.0) * (a - 1.0), 0.5);", "(a - 1.0) * (a - 1.0), 0.4);"),
+    M("digital filters", "low-pass B0 (1 - cos) / 2 -> / 2.5", DIGFILT,
+      "B0 = (1.0 - cs) / 2.0;", "B0 = (1.0 - cs) / 2.5;"),
+    M("digital filters", "low-pass B1 1 - cos -> 1 + cos", DIGFILT,
+      "B1 = 1.0 - cs;", "B1 = 1.0 + cs;"),
+    M("digital filters", "band-pass B2 -alpha -> alpha", DIGFILT,
+      "B2 = -alpha;", "B2 = alpha;"),
+    M("digital filters", "band-pass B0 alpha -> 2 alpha", DIGFILT,
+      "B0 = alpha;", "B0 = 2.0 * alpha;"),
+    M("digital filters", "high-pass B1 -(1 + cos) -> -(1 - cos)", DIGFILT,
+      "B1 = -(1.0 + cs);", "B1 = -(1.0 - cs);"),
+    M("digital filters", "high-pass B0 (1 + cos) / 2 -> / 2.5", DIGFILT,
+      "B0 = (1.0 + cs) / 2.0;", "B0 = (1.0 + cs) / 2.5;"),
+    M("digital filters", "notch B0 1 -> 1.1", DIGFILT,
+      "      B0 = 1.0;\n", "      B0 = 1.1;\n"),
+    M("digital filters", "all-pass B0 1 - alpha -> 1 + alpha", DIGFILT,
+      "B0 = 1.0 - alpha;", "B0 = 1.0 + alpha;"),
+    M("digital filters", "all-pass B2 1 + alpha -> 1 - alpha", DIGFILT,
+      "      B2 = 1.0 + alpha;\n", "      B2 = 1.0 - alpha;\n"),
+    M("digital filters", "peaking B0 1 + alpha A -> 1 + alpha / A", DIGFILT,
+      "B0 = 1.0 + alpha * a;", "B0 = 1.0 + alpha / a;"),
+    M("digital filters", "peaking A0 1 + alpha / A -> 1 + alpha A", DIGFILT,
+      "A0 = 1.0 + alpha / a;", "A0 = 1.0 + alpha * a;"),
+    M("digital filters", "low shelf B1 sign of the cos term", DIGFILT,
+      "B1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cs);", "B1 = 2.0 * a * ((a - 1.0) + (a + 1.0) * cs);"),
+    M("digital filters", "high shelf A1 sign of the cos term", DIGFILT,
+      "A1 = 2.0 * ((a - 1.0) - (a + 1.0) * cs);", "A1 = 2.0 * ((a - 1.0) + (a + 1.0) * cs);"),
+    M("digital filters", "output gain applied in modes 1 to 4 only", DIGFILT,
+      "F.FilterMode > RBJAllPass ? 1.0 : F.GainMult;", "F.FilterMode > RBJNotch ? 1.0 : F.GainMult;"),
+    M("digital filters", "16-bit output truncated instead of rounded", DIGFILT,
+      "const double out = std::nearbyint(v);", "const double out = std::trunc(v);"),
+]
+
+DEFAULT_TESTS = ["tests_common", "tests_timeline", "tests_harmony", "tests_app"]
+TEST_TIMEOUT_S = 300
+
+
+def repo_root():
+    here = Path(__file__).resolve().parent
+    out = subprocess.run(["git", "-C", str(here), "rev-parse", "--show-toplevel"],
+                         check=True, capture_output=True, text=True)
+    return Path(out.stdout.strip())
+
+
+def source_files(root):
+    out = subprocess.run(["git", "-C", str(root), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                         check=True, capture_output=True)
+    return sorted({f for f in out.stdout.decode().split("\0") if f and (root / f).is_file()})
+
+
+def sync_tree(root, files, tree):
+    """Makes tree a copy of the listed files of root, touching only the files that differ."""
+    wanted = set(files)
+    for f in files:
+        src, dst = root / f, tree / f
+        if dst.is_file() and filecmp.cmp(src, dst, shallow=False):
+            continue
+        dst.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(src, dst)
+    for path in sorted(tree.rglob("*"), reverse=True):
+        rel = path.relative_to(tree).as_posix()
+        if path.is_file() and rel not in wanted:
+            path.unlink()
+        elif path.is_dir() and not any(path.iterdir()):
+            path.rmdir()
+
+
+def count_in(tree, m):
+    return (tree / m.file).read_text().count(m.original)
+
+
+def build(build_dir, jobs, tests):
+    r = subprocess.run(["ninja", "-C", str(build_dir), "-j", str(jobs), *tests], capture_output=True, text=True)
+    return r.returncode == 0, r.stdout + r.stderr
+
+
+def run_one(build_dir, tree, name):
+    env = dict(os.environ, QUORVEL_TEST_DATA=str(tree / "tests" / "data"), QT_QPA_PLATFORM="offscreen")
+    try:
+        r = subprocess.run([str(build_dir / "tests" / name), "--gtest_brief=1", "--gtest_fail_fast"],
+                           capture_output=True, text=True, env=env, timeout=TEST_TIMEOUT_S, cwd=str(build_dir))
+    except subprocess.TimeoutExpired:
+        return name, False, "timed out"
+    if r.returncode == 0:
+        return name, True, ""
+    failed = [line.split("]", 1)[1].strip() for line in r.stdout.splitlines() if line.startswith("[  FAILED  ]")]
+    return name, False, failed[0] if failed else f"exit status {r.returncode}"
+
+
+def run_tests(build_dir, tree, jobs, tests):
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(lambda t: run_one(build_dir, tree, t), tests))
+    return [(name, why) for name, ok, why in results if not ok]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("-j", type=int, default=3, help="build jobs and test programs at once (default 3)")
+    ap.add_argument("--work", type=Path, help="keep the scratch copy and its build here")
+    ap.add_argument("--only", nargs="+", help="run the entries whose group or label contains one of these")
+    ap.add_argument("--tests", nargs="+", default=DEFAULT_TESTS, help="test programs to build and run")
+    ap.add_argument("--list", action="store_true", help="list the entries and stop")
+    ap.add_argument("--check", action="store_true", help="only check that every original text is found once")
+    args = ap.parse_args()
+    jobs = max(1, args.j)
+
+    entries = MUTATIONS
+    if args.only:
+        entries = [m for m in MUTATIONS if any(o in m.group or o in m.label for o in args.only)]
+    if args.list:
+        for m in entries:
+            print(f"{m.group:16} {m.label}  [{m.file}]")
+        return 0
+
+    root = repo_root()
+    bad = [(m, n) for m in entries if (n := count_in(root, m)) != 1]
+    for m, n in bad:
+        print(f"STALE  {m.group}: {m.label}: original text found {n} times in {m.file}")
+    if args.check:
+        print(f"{len(entries) - len(bad)} of {len(entries)} entries apply")
+        return 1 if bad else 0
+
+    started = time.monotonic()
+    work = args.work.resolve() if args.work else Path(tempfile.mkdtemp(prefix="quorvel-mutation-"))
+    tree, build_dir = work / "tree", work / "build"
+    if work == root or root in work.parents:
+        sys.exit("the scratch folder must lie outside the tree it copies")
+    try:
+        tree.mkdir(parents=True, exist_ok=True)
+        sync_tree(root, source_files(root), tree)
+        subprocess.run(["cmake", "-S", str(tree), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                        "-DQUORVEL_GUI=OFF"], check=True, capture_output=True)
+        ok, log = build(build_dir, jobs, args.tests)
+        if not ok:
+            print(log[-4000:])
+            sys.exit("the unchanged tree does not build")
+        failures = run_tests(build_dir, tree, jobs, args.tests)
+        if failures:
+            sys.exit("the unchanged tree fails its tests: " + "; ".join(f"{n}: {w}" for n, w in failures))
+        print(f"unchanged tree builds and passes ({time.monotonic() - started:.0f} s)", flush=True)
+
+        survived, broken = [], [m for m, _ in bad]
+        for m in entries:
+            if m in broken:
+                continue
+            path = tree / m.file
+            original = path.read_text()
+            t0 = time.monotonic()
+            try:
+                path.write_text(original.replace(m.original, m.replacement, 1))
+                ok, log = build(build_dir, jobs, args.tests)
+                if not ok:
+                    status, detail = "NO BUILD", next((ln for ln in log.splitlines() if "error" in ln), "")
+                    broken.append(m)
+                else:
+                    failures = run_tests(build_dir, tree, jobs, args.tests)
+                    if failures:
+                        status, detail = "killed", f"{failures[0][0]}: {failures[0][1]}"
+                    else:
+                        status, detail = "SURVIVED", ""
+                        survived.append(m)
+            finally:
+                path.write_text(original)
+            print(f"{status:8} {m.group}: {m.label}  ({time.monotonic() - t0:.0f} s)  {detail}", flush=True)
+
+        print(f"\n{len(entries)} entries, {len(survived)} survived, {len(broken)} did not apply or build, "
+              f"{time.monotonic() - started:.0f} s in all")
+        for m in survived:
+            print(f"  survived: {m.group}: {m.label}  [{m.file}]")
+        for m in broken:
+            print(f"  broken entry: {m.group}: {m.label}  [{m.file}]")
+        return 1 if survived or broken else 0
+    finally:
+        if not args.work:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
