@@ -182,6 +182,8 @@ void TAudioToMidiForm::AudRtClickMenu_InsertBarline_MIClick() {
   const int32_t P = SnapToNearestOnset(*BeatMapStretch, HorzPixelToSamp(X));
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoInsertBarline(BarIdx, P);
+    // The bars after the new barline moved up one index: the current bar follows the play position.
+    SetCurBarAndHalfOfPos(CalcRTSampLoc(S));
     return BarIdx;
   });
 }

@@ -244,6 +244,19 @@ TEST_F(GridEdit, InsertBarlineSplitsTheBarUnderThePopupPoint) {
   EXPECT_EQ(Form->AvgTempoLabel->text().toStdString(), TempoText(AverageTempo));
 }
 
+// The bars after an inserted barline move up one index: the sheet's current bar follows the play
+// position rather than keeping the index it had.
+TEST_F(GridEdit, InsertBarlineBeforeThePlayPositionKeepsTheCurrentBarOnIt) {
+  const int32_t Frame = BetweenEighths(8, 1);
+  PlayAt(Frame);
+  ASSERT_EQ(CurBarIdx, 8);
+  PopupAt(BetweenEighths(4, 4));
+  Form->AudRtClickMenu_InsertBarline_MI->trigger();
+  EXPECT_EQ(CurBarIdx, 9);
+  EXPECT_EQ(BeatMapStretch->BarInfoFindBarIdxOfSamp(Frame), 9);
+  EXPECT_EQ(Form->VertScroll->value(), 9);
+}
+
 TEST_F(GridEdit, DeleteBarJoinsTheBarUnderThePopupPointToTheOneBeforeIt) {
   const int32_t NumBars = BarInfoAryNumBars;
   const int32_t Joined = BarInfoAry[5].BarDurSamps + BarInfoAry[6].BarDurSamps;
