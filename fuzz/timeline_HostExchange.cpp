@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // The first byte splits the input between the two files; a valid audio name is planted in
   // some inputs so that the second file is read too.
   const size_t Split = Size ? (Data[0] * Size) / 256 : 0;
-  std::vector<uint8_t> Main(Data, Data + Split);
+  // The images are reused from input to input: a fresh 777 KB buffer each time costs more
+  // than everything the input exercises.
+  static std::vector<uint8_t> Main, Bytes, Again;
+  Main.assign(Data, Data + Split);
   if (Size && (Data[0] & 1)) {
     Main.resize(QVLExchangeFmtV1Size + (Data[0] & 2 ? 8008 : 0), 0);
     const std::string Name = Dir + "song.wav";
@@ -46,11 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Write(Dir + QVLExchangeSFileName, Data + Split, Size - Split);
   LoadQVLExchange();
 
-  std::vector<uint8_t> Bytes;
   EncodeQVLExchange(QVLExchange, Bytes);
   static TQVLExchangeFmt Back;
   DecodeQVLExchange(Bytes.data(), Back);
-  std::vector<uint8_t> Again;
   EncodeQVLExchange(Back, Again);
   if (Again != Bytes) std::abort();
   EncodeQVLExchangeS(QVLExchangeS, Bytes);
