@@ -196,6 +196,72 @@ TEST(TRBJFilt, SteadyResponseOfEachModeToSines) {
   }
 }
 
+// The raw coefficients of every mode against the cookbook table, worked out here from the
+// settings (A the square root of the gain, Beta the square root of 2 A), and their division by A0.
+TEST(TRBJFilt, CoefficientsOfEveryModeFollowTheCookbook) {
+  constexpr double Fc = 1000.0, Q = 0.8, Gain = 2.0;
+  const double w = 2.0 * Pi * Fc / Fs, sn = std::sin(w), cs = std::cos(w), al = sn / (2.0 * Q);
+  const double A = std::sqrt(Gain), Be = std::sqrt(2.0 * A);
+  struct TCoeffs {
+    int32_t Mode;
+    double B0, B1, B2, A0, A1, A2;
+  };
+  const TCoeffs Want[] = {
+      {RBJLowPass, (1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + al, -2 * cs, 1 - al},
+      {RBJBandPass, al, 0, -al, 1 + al, -2 * cs, 1 - al},
+      {RBJHighPass, (1 + cs) / 2, -(1 + cs), (1 + cs) / 2, 1 + al, -2 * cs, 1 - al},
+      {RBJNotch, 1, -2 * cs, 1, 1 + al, -2 * cs, 1 - al},
+      {RBJAllPass, 1 - al, -2 * cs, 1 + al, 1 + al, -2 * cs, 1 - al},
+      {RBJPeaking, 1 + al * A, -2 * cs, 1 - al * A, 1 + al / A, -2 * cs, 1 - al / A},
+      {RBJLowShelf, A * ((A + 1) - (A - 1) * cs + Be * sn), 2 * A * ((A - 1) - (A + 1) * cs),
+       A * ((A + 1) - (A - 1) * cs - Be * sn), (A + 1) + (A - 1) * cs + Be * sn, -2 * ((A - 1) + (A + 1) * cs),
+       (A + 1) + (A - 1) * cs - Be * sn},
+      {RBJHighShelf, A * ((A + 1) + (A - 1) * cs + Be * sn), -2 * A * ((A - 1) + (A + 1) * cs),
+       A * ((A + 1) + (A - 1) * cs - Be * sn), (A + 1) - (A - 1) * cs + Be * sn, 2 * ((A - 1) - (A + 1) * cs),
+       (A + 1) - (A - 1) * cs - Be * sn},
+  };
+  const auto Near = [](double Got, double Expected) { return std::fabs(Got - Expected) <= 1e-12 * (1.0 + std::fabs(Expected)); };
+  for (const TCoeffs& W : Want) {
+    SCOPED_TRACE(testing::Message() << "mode " << W.Mode);
+    TRBJFilt f;
+    f.SetFilter(Fs, Fc, Q, Gain, W.Mode);
+    EXPECT_PRED2(Near, f.B0, W.B0);
+    EXPECT_PRED2(Near, f.B1, W.B1);
+    EXPECT_PRED2(Near, f.B2, W.B2);
+    EXPECT_PRED2(Near, f.A0, W.A0);
+    EXPECT_PRED2(Near, f.A1, W.A1);
+    EXPECT_PRED2(Near, f.A2, W.A2);
+    EXPECT_PRED2(Near, f.B0_div_A0, W.B0 / W.A0);
+    EXPECT_PRED2(Near, f.B1_div_A0, W.B1 / W.A0);
+    EXPECT_PRED2(Near, f.B2_div_A0, W.B2 / W.A0);
+    EXPECT_PRED2(Near, f.A1_div_A0, W.A1 / W.A0);
+    EXPECT_PRED2(Near, f.A2_div_A0, W.A2 / W.A0);
+  }
+}
+
+// The all-pass keeps every level but turns the phase: by half a cycle at its centre, hardly at
+// all far below it. The correlation of the settled output with the input shows the turn.
+TEST(TRBJFilt, AllPassTurnsThePhaseByHalfACycleAtItsCentre) {
+  const auto Correlation = [](double Freq) {
+    TRBJFilt f;
+    f.SetFilter(Fs, 1000, 1, 1, RBJAllPass);
+    const std::vector<float> x = Sine(Freq, 0.25, Fs);
+    std::vector<float> y(x.size());
+    f.FilterMonoFloatBuf(x.data(), y.data(), Bytes(x));
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = x.size() - 4410; i < x.size(); ++i) {
+      xy += static_cast<double>(x[i]) * y[i];
+      xx += static_cast<double>(x[i]) * x[i];
+      yy += static_cast<double>(y[i]) * y[i];
+    }
+    return xy / std::sqrt(xx * yy);
+  };
+  EXPECT_NEAR(Correlation(1000), -1.0, 1e-3);
+  EXPECT_GT(Correlation(20), 0.99);
+  // A quarter cycle where the phase passes -90 degrees, at Fc (sqrt(1 + 1/4Q^2) - 1/2Q), with Q 1.
+  EXPECT_NEAR(Correlation(1000 * (std::sqrt(1.25) - 0.5)), 0.0, 0.02);
+}
+
 TEST(TRBJFilt, BandPassSettlesToZeroOnAConstant) {
   TRBJFilt f;
   f.SetFilter(Fs, 440, 10, 1, RBJBandPass);
