@@ -35,6 +35,41 @@ double SteadyGain(TRBJFilt& F, double Freq) {
   return std::sqrt(2.0 * sumSq / 4410) / amp;
 }
 
+// Rounding toward zero, worked out under round-to-nearest from the exact error of each step:
+// a result rounded away from zero steps one place back toward it.
+double ChopSum(double A, double B) {
+  const double S = A + B;
+  const double Bb = S - A;
+  const double Err = (A - (S - Bb)) + (B - Bb);  // S + Err is the exact sum
+  return (S > 0 && Err < 0) || (S < 0 && Err > 0) ? std::nextafter(S, 0.0) : S;
+}
+double ChopProduct(double A, double B) {
+  const double P = A * B;
+  const double Err = std::fma(A, B, -P);  // P + Err is the exact product
+  return (P > 0 && Err < 0) || (P < 0 && Err > 0) ? std::nextafter(P, 0.0) : P;
+}
+float ChopToFloat(double D) {
+  const float F = static_cast<float>(D);
+  return std::fabs(static_cast<double>(F)) > std::fabs(D) ? std::nextafter(F, 0.0f) : F;
+}
+
+// The window as its loop computes it with every step truncated: the accumulated position, the
+// index, the interpolation, the product and the store.
+std::vector<float> ChoppedWindow(const std::vector<float>& Src) {
+  const int n = static_cast<int>(Src.size());
+  const double inc = 2048.0 / n;
+  double idx = 0.0;
+  std::vector<float> Out(n);
+  for (int k = 0; k < n; ++k) {
+    const int i = static_cast<int>(ChopSum(idx, 1e-13));
+    const double frac = ChopSum(idx, -static_cast<double>(i));
+    const double gain = ChopSum(ChopProduct(ChopSum(1.0, -frac), HammingGainAry[i]), ChopProduct(frac, HammingGainAry[i + 1]));
+    Out[k] = ChopToFloat(ChopProduct(gain, Src[k]));
+    idx = ChopSum(idx, inc);
+  }
+  return Out;
+}
+
 TEST(HammingGainAry, IsFilledBeforeFirstUse) {
   EXPECT_NEAR(HammingGainAry[0], 0.08, 1e-15);
   EXPECT_EQ(HammingGainAry[1024], 1.0);
@@ -54,9 +89,10 @@ TEST(HammingWin, OneFrameIsScaledByTheEdgeGain) {
 }
 
 TEST(HammingWin, WindowOf2048FramesUsesEachTableEntryExactly) {
+  // The gain is the entry itself; storing it as a float truncates.
   std::vector<float> ones(2048, 1.0f), dest(2048, 0.0f);
   HammingWin(ones.data(), 0, dest.data(), 0, 2048);
-  for (int k = 0; k < 2048; ++k) ASSERT_EQ(dest[k], static_cast<float>(HammingGainAry[k])) << k;
+  for (int k = 0; k < 2048; ++k) ASSERT_EQ(dest[k], ChopToFloat(HammingGainAry[k])) << k;
 }
 
 TEST(HammingWin, ShapeOfAnyLengthInPlaceWithOffsets) {
@@ -81,6 +117,35 @@ TEST(HammingWin, SourceAndDestinationAtDifferentFrames) {
   EXPECT_NEAR(dest[1], 3 * 0.54, 1e-6);
   EXPECT_NEAR(dest[2], 3 * 1.0, 1e-6);
   EXPECT_NEAR(dest[3], 3 * 0.54, 1e-6);
+}
+
+// The whole loop runs rounding toward zero, whatever mode the caller had, and leaves rounding
+// to nearest behind. Round to nearest would give about half of these samples one place higher.
+TEST(HammingWin, EverySampleIsTruncatedAsTheLoopRunsTowardZero) {
+  for (int n : {7, 441, 1000, 11025}) {
+    SCOPED_TRACE(testing::Message() << n << " frames");
+    std::vector<float> src(n);
+    for (int k = 0; k < n; ++k) src[k] = static_cast<float>((k % 2 ? -1.0 : 1.0) * (0.001 + 0.9 * std::fabs(std::sin(0.37 * k + 0.1))));
+    const std::vector<float> want = ChoppedWindow(src);
+    int differsFromNearest = 0;
+    for (int k = 0; k < n; ++k) {
+      const double inc = 2048.0 / n, idx = k * inc;
+      const int i = static_cast<int>(idx);
+      const double frac = idx - i;
+      const float nearest = static_cast<float>(((1.0 - frac) * HammingGainAry[i] + frac * HammingGainAry[i + 1]) * src[k]);
+      differsFromNearest += nearest != want[k];
+    }
+    if (n >= 441) {
+      EXPECT_GT(differsFromNearest, n / 4);
+    }
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD}) {
+      std::vector<float> dest(n, 0.0f);
+      std::fesetround(mode);
+      HammingWin(src.data(), 0, dest.data(), 0, n);
+      EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+      for (int k = 0; k < n; ++k) ASSERT_EQ(dest[k], want[k]) << "frame " << k << ", caller's mode " << mode;
+    }
+  }
 }
 
 TEST(HammingWin, NothingToDoLeavesBufferAndFloatModeAlone) {
