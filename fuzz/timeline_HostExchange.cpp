@@ -14,7 +14,12 @@ namespace {
 
 const std::string& Folder() {
   static const std::string Dir = [] {
-    std::string T = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
+    // Both files are written again for every input: a memory-backed folder, where there is one,
+    // keeps the disk out of the pace.
+    std::error_code Ec;
+    const std::filesystem::path Shm = "/dev/shm";
+    const std::filesystem::path Base = std::filesystem::is_directory(Shm, Ec) ? Shm : std::filesystem::temp_directory_path();
+    std::string T = (Base / "quorvel-fuzz-XXXXXX").string();
     if (!mkdtemp(T.data())) std::abort();
     Platform::SetProgramFolder(T);
     std::ofstream(T + "/song.wav") << "x";
