@@ -19,7 +19,7 @@ using v4f = float __attribute__((vector_size(16)));
 constexpr int LaneVecs = 3;  // enough independent chains to cover the recurrences' latency
 constexpr int LanesPerPass = 4 * LaneVecs;
 
-struct TNotePassLanes {
+struct TNotePass {
   double B0[LanesPerPass];
   double B2[LanesPerPass];
   double A1[LanesPerPass];
@@ -29,7 +29,7 @@ struct TNotePassLanes {
   double D2[LanesPerPass];
 };
 
-[[gnu::always_inline]] inline void RunNotePassBody(const float* Src, int32_t N, TNotePassLanes& P) {
+[[gnu::always_inline]] inline void RunNotePassBody(const float* Src, int32_t N, TNotePass& P) {
   v4d b0[LaneVecs], b2[LaneVecs], a1[LaneVecs], a2[LaneVecs], rw[LaneVecs];
   v4d y1[LaneVecs], y2[LaneVecs], d1[LaneVecs], d2[LaneVecs];
   std::memcpy(b0, P.B0, sizeof b0);
@@ -69,14 +69,14 @@ struct TNotePassLanes {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void RunNotePassAvx2(const float* Src, int32_t N, TNotePassLanes& P) {
+[[gnu::target("avx2")]] void RunNotePassAvx2(const float* Src, int32_t N, TNotePass& P) {
   RunNotePassBody(Src, N, P);
 }
 #endif
 
-void RunNotePassBase(const float* Src, int32_t N, TNotePassLanes& P) { RunNotePassBody(Src, N, P); }
+void RunNotePassBase(const float* Src, int32_t N, TNotePass& P) { RunNotePassBody(Src, N, P); }
 
-using TRunNotePass = void (*)(const float*, int32_t, TNotePassLanes&);
+using TRunNotePass = void (*)(const float*, int32_t, TNotePass&);
 
 TRunNotePass PickNotePass() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -86,7 +86,7 @@ TRunNotePass PickNotePass() {
   return RunNotePassBase;
 }
 
-const TRunNotePass RunWidestNotePass = PickNotePass();
+const TRunNotePass RunNotePass = PickNotePass();
 
 }  // namespace
 
@@ -135,8 +135,8 @@ void TFilterBank::MeasureNotePowers(int32_t N, int32_t Lo, int32_t Hi, double* P
   // The Goertzel constants as GoertzelSquared forms them for this stretch length.
   const double InvN = 1.0 / N;
   const double Two_Pi_DivN = Pi * 2.0 * InvN;
-  const TRunNotePass Run = NotePass == TNotePass::Plain ? RunNotePassBase : RunWidestNotePass;
-  TNotePassLanes P;
+  const TRunNotePass Run = NotePassRoutine == TNotePassRoutine::Plain ? RunNotePassBase : RunNotePass;
+  TNotePass P;
   for (int32_t First = Lo; First <= Hi; First += LanesPerPass) {
     double ImagW[LanesPerPass];
     for (int j = 0; j < LanesPerPass; ++j) {

@@ -51,8 +51,8 @@ class TFilterBank {
   bool HarmScaling = true;
   // The routine that filters the notes side by side: the widest this processor runs, or the
   // plain one. Both give the same levels bit for bit; tests run each.
-  enum class TNotePass : uint8_t { Widest, Plain };
-  TNotePass NotePass = TNotePass::Widest;
+  enum class TNotePassRoutine : uint8_t { Widest, Plain };
+  TNotePassRoutine NotePassRoutine = TNotePassRoutine::Widest;
 
   double RawLevelAry[FilterBankNumNotes] = {};
   // Working copy for the per-eighth analysis; the bank itself never writes it.

@@ -306,11 +306,12 @@ TEST(FilterBank, MatchesPlainPerNoteFiltering) {
   for (const TCase& C : Cases) {
     const TReference R = PlainLevels(Audio.data(), C.Rate, C.Tune, C.Scaling, C.Start, C.N, C.Lo, C.Hi);
     const int32_t HiScan = C.Scaling ? std::min(C.Hi + 19, 127) : C.Hi;
-    for (TFilterBank::TNotePass Pass : {TFilterBank::TNotePass::Widest, TFilterBank::TNotePass::Plain}) {
+    using TRoutine = TFilterBank::TNotePassRoutine;
+    for (TRoutine Routine : {TRoutine::Widest, TRoutine::Plain}) {
       SCOPED_TRACE(testing::Message() << "rate " << C.Rate << " N " << C.N << " tuning " << C.Tune
-                                      << (Pass == TFilterBank::TNotePass::Plain ? " plain" : " widest"));
+                                      << (Routine == TRoutine::Plain ? " plain" : " widest"));
       TFilterBank Bank;
-      Bank.NotePass = Pass;
+      Bank.NotePassRoutine = Routine;
       Bank.HarmScaling = C.Scaling;
       Bank.SetMasterParams(Audio.data(), static_cast<int32_t>(Audio.size()), C.Rate);
       Bank.SetFineTune(C.Tune);
