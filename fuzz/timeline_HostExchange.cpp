@@ -18,7 +18,8 @@ const std::string& Folder() {
     // keeps the disk out of the pace.
     std::error_code Ec;
     const std::filesystem::path Shm = "/dev/shm";
-    const std::filesystem::path Base = std::filesystem::is_directory(Shm, Ec) ? Shm : std::filesystem::temp_directory_path();
+    const std::filesystem::path Base =
+        std::filesystem::is_directory(Shm, Ec) ? Shm : std::filesystem::temp_directory_path();
     std::string T = (Base / "quorvel-fuzz-XXXXXX").string();
     if (!mkdtemp(T.data())) std::abort();
     Platform::SetProgramFolder(T);

@@ -25,7 +25,8 @@ namespace {
 // The images are the host's little-endian records. On a little-endian machine a number's bytes
 // in the image are its own bytes, so each field (or array of fields) is one copy to or from its
 // fixed offset.
-static_assert(std::endian::native == std::endian::little, "the exchange images are copied as this machine holds numbers");
+static_assert(std::endian::native == std::endian::little,
+              "the exchange images are copied as this machine holds numbers");
 
 // Offsets in "QVLPT.bin".
 namespace MainOff {

@@ -63,7 +63,8 @@ std::vector<float> ChoppedWindow(const std::vector<float>& Src) {
   for (int k = 0; k < n; ++k) {
     const int i = static_cast<int>(ChopSum(idx, 1e-13));
     const double frac = ChopSum(idx, -static_cast<double>(i));
-    const double gain = ChopSum(ChopProduct(ChopSum(1.0, -frac), HammingGainAry[i]), ChopProduct(frac, HammingGainAry[i + 1]));
+    const double gain =
+        ChopSum(ChopProduct(ChopSum(1.0, -frac), HammingGainAry[i]), ChopProduct(frac, HammingGainAry[i + 1]));
     Out[k] = ChopToFloat(ChopProduct(gain, Src[k]));
     idx = ChopSum(idx, inc);
   }
@@ -125,14 +126,16 @@ TEST(HammingWin, EverySampleIsTruncatedAsTheLoopRunsTowardZero) {
   for (int n : {7, 441, 1000, 11025}) {
     SCOPED_TRACE(testing::Message() << n << " frames");
     std::vector<float> src(n);
-    for (int k = 0; k < n; ++k) src[k] = static_cast<float>((k % 2 ? -1.0 : 1.0) * (0.001 + 0.9 * std::fabs(std::sin(0.37 * k + 0.1))));
+    for (int k = 0; k < n; ++k)
+      src[k] = static_cast<float>((k % 2 ? -1.0 : 1.0) * (0.001 + 0.9 * std::fabs(std::sin(0.37 * k + 0.1))));
     const std::vector<float> want = ChoppedWindow(src);
     int differsFromNearest = 0;
     for (int k = 0; k < n; ++k) {
       const double inc = 2048.0 / n, idx = k * inc;
       const int i = static_cast<int>(idx);
       const double frac = idx - i;
-      const float nearest = static_cast<float>(((1.0 - frac) * HammingGainAry[i] + frac * HammingGainAry[i + 1]) * src[k]);
+      const double gain = (1.0 - frac) * HammingGainAry[i] + frac * HammingGainAry[i + 1];
+      const float nearest = static_cast<float>(gain * src[k]);
       differsFromNearest += nearest != want[k];
     }
     if (n >= 441) {
