@@ -36,6 +36,16 @@ void Write(const std::string& Path, const uint8_t* Data, size_t Size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Folder();
+  // The folder may live in memory: it goes with the process.
+  std::atexit([] {
+    std::error_code Ec;
+    std::filesystem::remove_all(Folder(), Ec);
+  });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string& Dir = Folder();
   // The first byte splits the input between the two files; a valid audio name is planted in
