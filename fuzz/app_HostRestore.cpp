@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr int32_t SampRate = 22050;
+// A low rate keeps the song short in frames: every barline put back recomputes the loudness of
+// every eighth over the whole song, and that, not the grid logic, would set the pace.
+constexpr int32_t SampRate = 8000;
 constexpr int32_t Seconds = 8;
 
 // A click on every quarter note at 120 BPM, louder on each bar's first beat.

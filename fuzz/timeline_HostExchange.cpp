@@ -14,7 +14,13 @@ namespace {
 
 const std::string& Folder() {
   static const std::string Dir = [] {
-    std::string T = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
+    // Both files are written again for every input: a memory-backed folder, where there is one,
+    // keeps the disk out of the pace.
+    std::error_code Ec;
+    const std::filesystem::path Shm = "/dev/shm";
+    const std::filesystem::path Base =
+        std::filesystem::is_directory(Shm, Ec) ? Shm : std::filesystem::temp_directory_path();
+    std::string T = (Base / "quorvel-fuzz-XXXXXX").string();
     if (!mkdtemp(T.data())) std::abort();
     Platform::SetProgramFolder(T);
     std::ofstream(T + "/song.wav") << "x";
@@ -30,12 +36,25 @@ void Write(const std::string& Path, const uint8_t* Data, size_t Size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Folder();
+  // The folder may live in memory: it goes with the process.
+  std::atexit([] {
+    std::error_code Ec;
+    std::filesystem::remove_all(Folder(), Ec);
+  });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string& Dir = Folder();
   // The first byte splits the input between the two files; a valid audio name is planted in
   // some inputs so that the second file is read too.
   const size_t Split = Size ? (Data[0] * Size) / 256 : 0;
-  std::vector<uint8_t> Main(Data, Data + Split);
+  // The images are reused from input to input: a fresh 777 KB buffer each time costs more
+  // than everything the input exercises.
+  static std::vector<uint8_t> Main, Bytes, Again;
+  Main.assign(Data, Data + Split);
   if (Size && (Data[0] & 1)) {
     Main.resize(QVLExchangeFmtV1Size + (Data[0] & 2 ? 8008 : 0), 0);
     const std::string Name = Dir + "song.wav";
@@ -46,11 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Write(Dir + QVLExchangeSFileName, Data + Split, Size - Split);
   LoadQVLExchange();
 
-  std::vector<uint8_t> Bytes;
   EncodeQVLExchange(QVLExchange, Bytes);
   static TQVLExchangeFmt Back;
   DecodeQVLExchange(Bytes.data(), Back);
-  std::vector<uint8_t> Again;
   EncodeQVLExchange(Back, Again);
   if (Again != Bytes) std::abort();
   EncodeQVLExchangeS(QVLExchangeS, Bytes);

@@ -25,12 +25,16 @@ void HammingWin(const float* pSrcSamp, int32_t SrcStartSampFrame, float* pDestSa
   if (NumFramesToProc <= 0) return;
   const float* src = pSrcSamp + SrcStartSampFrame;
   float* dest = pDestSamp + DestStartFrame;
+  // The step is taken to nearest; everything in the loop truncates: the position as it
+  // accumulates, the interpolation, the product and its store as a float. This file is built
+  // with -frounding-math, so none of it is folded or moved as if it rounded to nearest.
   const double gainTableInc = 2048.0 / NumFramesToProc;
+  SCSetChopMode();
   double gainTableIdx = 0.0;
   for (int32_t k = 0; k < NumFramesToProc; ++k) {
     int i = static_cast<int>(gainTableIdx + SCTruncAdjust);
-    // The position is accumulated by addition; on very long stretches the rounding could carry it
-    // to 2048, so keep the pair of entries read inside the table.
+    // The accumulated position never passes the exact one, but keep the pair of entries read
+    // inside the table whatever the step.
     if (i > HammingGainAryLen - 2) i = HammingGainAryLen - 2;
     const double frac = gainTableIdx - i;
     const double gain = (1.0 - frac) * HammingGainAry[i] + frac * HammingGainAry[i + 1];

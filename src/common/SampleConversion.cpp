@@ -41,6 +41,12 @@ void SCSetRoundMode() {
   if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
 }
 
+void SCSetChopMode() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetround(FE_TOWARDZERO);
+  if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
+}
+
 int32_t CheckedTruncToInt32(double X) {
   // The bounds are exact in double: anything that truncates into the range lies strictly
   // between INT32_MIN - 1 and INT32_MAX + 1. NaN fails both comparisons.

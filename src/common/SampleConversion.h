@@ -29,6 +29,9 @@ inline constexpr double Inv_1200 = 1.0 / 1200.0;
 // gives an infinity and an invalid operation a NaN. SCTruncToInteger and HammingWin call it, and
 // it stays in force on the thread afterwards.
 void SCSetRoundMode();
+// The same with rounding toward zero, for the loops that truncate every step (HammingWin);
+// SCSetRoundMode puts rounding to nearest back afterwards.
+void SCSetChopMode();
 
 // The one checked conversion of a real number to an integer: a NaN or a value outside the
 // 32-bit range gives -2147483648 (what the x87 gives for an invalid conversion).

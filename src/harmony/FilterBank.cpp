@@ -135,6 +135,7 @@ void TFilterBank::MeasureNotePowers(int32_t N, int32_t Lo, int32_t Hi, double* P
   // The Goertzel constants as GoertzelSquared forms them for this stretch length.
   const double InvN = 1.0 / N;
   const double Two_Pi_DivN = Pi * 2.0 * InvN;
+  const TRunNotePass Run = NotePassRoutine == TNotePassRoutine::Plain ? RunNotePassBase : RunNotePass;
   TNotePass P;
   for (int32_t First = Lo; First <= Hi; First += LanesPerPass) {
     double ImagW[LanesPerPass];
@@ -155,7 +156,7 @@ void TFilterBank::MeasureNotePowers(int32_t N, int32_t Lo, int32_t Hi, double* P
         ImagW[j] = 0.0;
       }
     }
-    RunNotePass(PTmpSrcAudioAry.get(), N, P);
+    Run(PTmpSrcAudioAry.get(), N, P);
     for (int j = 0; j < LanesPerPass && First + j <= Hi; ++j) {
       const double Re = (P.RealW[j] * 0.5 * P.D1[j] - P.D2[j]) * InvN;
       const double Im = P.D1[j] * ImagW[j] * InvN;

@@ -49,6 +49,10 @@ class TFilterBank {
   int32_t LastAudioSizeInFrames = 0;
   // Harmonic scaling; written by the Analysis menu on both banks, under the analysis lock.
   bool HarmScaling = true;
+  // The routine that filters the notes side by side: the widest this processor runs, or the
+  // plain one. Both give the same levels bit for bit; tests run each.
+  enum class TNotePassRoutine : uint8_t { Widest, Plain };
+  TNotePassRoutine NotePassRoutine = TNotePassRoutine::Widest;
 
   double RawLevelAry[FilterBankNumNotes] = {};
   // Working copy for the per-eighth analysis; the bank itself never writes it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/SampleConversion.h"
 #include "timeline/BarTableDetail.h"
@@ -90,14 +91,13 @@ void ClearUnlockedChords(TBarInfo& Bar) {
 }
 
 void ClearNoteSlots(TAnalysisFrame& Frame) {
-  for (int I = 0; I < 2; ++I) {
-    Frame.LoudestBassNote[I] = -1;
-    Frame.LoudestBassNoteVel[I] = -1;
-  }
-  for (int I = 0; I < 8; ++I) {
-    Frame.LoudestChordNote[I] = -1;
-    Frame.LoudestChordNoteVel[I] = -1;
-  }
+  // Whole arrays at once: a full clear of the table empties 24,012 frames.
+  static constexpr int32_t NoNotes[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  static_assert(sizeof Frame.LoudestChordNote == sizeof NoNotes && sizeof Frame.LoudestBassNote <= sizeof NoNotes);
+  std::memcpy(Frame.LoudestBassNote, NoNotes, sizeof Frame.LoudestBassNote);
+  std::memcpy(Frame.LoudestBassNoteVel, NoNotes, sizeof Frame.LoudestBassNoteVel);
+  std::memcpy(Frame.LoudestChordNote, NoNotes, sizeof Frame.LoudestChordNote);
+  std::memcpy(Frame.LoudestChordNoteVel, NoNotes, sizeof Frame.LoudestChordNoteVel);
 }
 
 void ResetAnalysisFrames(TBarInfo& Bar) {
@@ -125,16 +125,19 @@ void TBeatMapStretch::BarInfoClearAll(bool ClearGBLs, bool ClearChords, bool Cle
       BackUpChordTexts(Bar);
       ClearUnlockedChords(Bar);
     }
-    if (ClearAnalysisFrames) {
-      for (TAnalysisFrame& Frame : Bar.AnalysisFrame) ClearNoteSlots(Frame);
-    }
     if (ClearEverythingElse) {
       Bar.BarNum = 0;
       Bar.NumBeats = 0;
       Bar.NumEighths = 0;
       Bar.InvBeatSize = 0;
-      for (int32_t& Samp : Bar.EighthNoteSamp) Samp = 0;
-      for (TAnalysisFrame& Frame : Bar.AnalysisFrame) Frame.RMS = 0.0;
+      std::memset(Bar.EighthNoteSamp, 0, sizeof Bar.EighthNoteSamp);
+    }
+    // One pass over the frames for both clears.
+    if (ClearAnalysisFrames || ClearEverythingElse) {
+      for (TAnalysisFrame& Frame : Bar.AnalysisFrame) {
+        if (ClearAnalysisFrames) ClearNoteSlots(Frame);
+        if (ClearEverythingElse) Frame.RMS = 0.0;
+      }
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "timeline/HostExchange.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,99 +24,146 @@ int32_t SongFineTuneCents = 0;
 
 namespace {
 
-// Little-endian field writer and reader over a byte image of known size.
-class TWriter {
- public:
-  explicit TWriter(std::vector<uint8_t>& Bytes) : B(Bytes) {}
-  void U32(uint32_t V) {
-    for (int i = 0; i < 4; ++i) B.push_back(static_cast<uint8_t>(V >> (8 * i)));
-  }
-  void S32(int32_t V) { U32(static_cast<uint32_t>(V)); }
-  void F64(double V) {
-    uint64_t U;
-    std::memcpy(&U, &V, 8);
-    for (int i = 0; i < 8; ++i) B.push_back(static_cast<uint8_t>(U >> (8 * i)));
-  }
-  void Raw(const void* P, size_t N) {
-    const auto* C = static_cast<const uint8_t*>(P);
-    B.insert(B.end(), C, C + N);
-  }
-  void Text255(const TStr255& S) {
-    B.push_back(S.Len);
-    Raw(S.Ch, sizeof S.Ch);
-  }
-  void Chord(const TChord& C) {
-    const uint8_t V[5] = {C.NoteNum, C.ChordNum, C.SlashNum, C.PushNum, C.RestNum};
-    Raw(V, 5);
-  }
+// The images are the host's little-endian records. On a little-endian machine a number's bytes
+// in the image are its own bytes, so each field (or array of fields) is one copy to or from its
+// fixed offset.
+static_assert(std::endian::native == std::endian::little,
+              "the exchange images are copied as this machine holds numbers");
 
- private:
-  std::vector<uint8_t>& B;
+// Offsets in "QVLPT.bin".
+namespace MainOff {
+constexpr size_t FileVersion = 0;
+constexpr size_t QVLDataIncluded = 4;
+constexpr size_t InWavFileName = 8;
+constexpr size_t OutWavFileName = 264;
+constexpr size_t SongTitle = 520;
+constexpr size_t SongRMS = 776;
+constexpr size_t MaxRMS = 784;
+constexpr size_t Bar1Samp = 792;
+constexpr size_t Bar1Ms = 796;
+constexpr size_t Bar1Bytes = 804;
+constexpr size_t AvgTempoA = 808;
+constexpr size_t DefaultTimeSigNumerator = 816;
+constexpr size_t DefaultTimeSigDenominator = 820;
+constexpr size_t SongKeyNum = 824;
+constexpr size_t QVLBarAry_NumBars = 828;
+constexpr size_t QVLBarAry_Bar1Idx = 832;
+constexpr size_t QVLBarAry = 836;
+constexpr size_t CSFlagsAry = 769220;
+constexpr size_t SongFineTuneCents = 777224;
+}  // namespace MainOff
+
+// Offsets within one TQVLBar.
+namespace BarOff {
+constexpr size_t BarNum = 0;
+constexpr size_t TSNumerator = 4;
+constexpr size_t TSDenominator = 8;
+constexpr size_t NumEighths = 12;
+constexpr size_t Tempo = 16;
+constexpr size_t MsDuration = 24;
+constexpr size_t IsGBL = 32;
+constexpr size_t TChords = 36;
+constexpr size_t RMS = 96;
+constexpr size_t EighthNoteMs = 192;
+constexpr size_t LoudestBassNoteMidiNum = 288;
+constexpr size_t LoudestBassNoteMidiVel = 336;
+}  // namespace BarOff
+
+// Offsets in "QVLSPT.bin".
+namespace SecondOff {
+constexpr size_t FileVersion = 0;
+constexpr size_t AvgTempoB = 4;
+constexpr size_t GblSampPos = 12;
+constexpr size_t OVUseOnly = 8016;
+}  // namespace SecondOff
+
+static_assert(MainOff::QVLBarAry + QVLExchangeNumBars * QVLBarSize == MainOff::CSFlagsAry);
+static_assert(MainOff::CSFlagsAry + 4u * QVLExchangeNumBars == MainOff::SongFineTuneCents);
+static_assert(MainOff::SongFineTuneCents + 4 == QVLExchangeFmtSize);
+static_assert(MainOff::CSFlagsAry == QVLExchangeFmtV1Size);
+static_assert(SecondOff::GblSampPos + 4u * QVLExchangeNumBars == SecondOff::OVUseOnly);
+static_assert(SecondOff::OVUseOnly + OVUseOnlySize == QVLExchangeFmtSSize);
+
+// Every field of a bar lies on its own alignment in the image, so the struct's natural layout
+// is the packed one: the bars are copied as one block, and these checks keep it that way.
+static_assert(std::is_standard_layout_v<TQVLBar> && std::is_trivially_copyable_v<TQVLBar>);
+static_assert(sizeof(TQVLBar) == QVLBarSize);
+static_assert(offsetof(TQVLBar, BarNum) == BarOff::BarNum);
+static_assert(offsetof(TQVLBar, TSNumerator) == BarOff::TSNumerator);
+static_assert(offsetof(TQVLBar, TSDenominator) == BarOff::TSDenominator);
+static_assert(offsetof(TQVLBar, NumEighths) == BarOff::NumEighths);
+static_assert(offsetof(TQVLBar, Tempo) == BarOff::Tempo);
+static_assert(offsetof(TQVLBar, MsDuration) == BarOff::MsDuration);
+static_assert(offsetof(TQVLBar, IsGBL) == BarOff::IsGBL);
+static_assert(offsetof(TQVLBar, TChords) == BarOff::TChords);
+static_assert(offsetof(TQVLBar, RMS) == BarOff::RMS);
+static_assert(offsetof(TQVLBar, EighthNoteMs) == BarOff::EighthNoteMs);
+static_assert(offsetof(TQVLBar, LoudestBassNoteMidiNum) == BarOff::LoudestBassNoteMidiNum);
+static_assert(offsetof(TQVLBar, LoudestBassNoteMidiVel) == BarOff::LoudestBassNoteMidiVel);
+// A chord is its five bytes in the image's order.
+static_assert(sizeof(TChord) == 5 && offsetof(TChord, NoteNum) == 0 && offsetof(TChord, ChordNum) == 1 &&
+              offsetof(TChord, SlashNum) == 2 && offsetof(TChord, PushNum) == 3 && offsetof(TChord, RestNum) == 4);
+
+// Numbers and arrays of numbers are copied whole; of the structs, only the bars, checked above.
+template <typename T>
+constexpr bool IsImageField = std::is_arithmetic_v<std::remove_all_extents_t<T>> ||
+                              std::is_same_v<std::remove_all_extents_t<T>, TQVLBar>;
+
+// The two directions of the codec, over an image of the record's whole size.
+struct TToImage {
+  uint8_t* Image;
+  template <typename T>
+  void Field(size_t Off, const T& V) const {
+    static_assert(IsImageField<T>);
+    std::memcpy(Image + Off, &V, sizeof V);
+  }
 };
 
-class TReader {
- public:
-  explicit TReader(const uint8_t* Bytes) : P(Bytes) {}
-  uint32_t U32() {
-    uint32_t V = 0;
-    for (int i = 0; i < 4; ++i) V |= static_cast<uint32_t>(P[i]) << (8 * i);
-    P += 4;
-    return V;
+struct TFromImage {
+  const uint8_t* Image;
+  template <typename T>
+  void Field(size_t Off, T& V) const {
+    static_assert(IsImageField<T>);
+    std::memcpy(&V, Image + Off, sizeof V);
   }
-  int32_t S32() { return static_cast<int32_t>(U32()); }
-  double F64() {
-    uint64_t U = 0;
-    for (int i = 0; i < 8; ++i) U |= static_cast<uint64_t>(P[i]) << (8 * i);
-    P += 8;
-    double V;
-    std::memcpy(&V, &U, 8);
-    return V;
-  }
-  void Raw(void* Dst, size_t N) {
-    std::memcpy(Dst, P, N);
-    P += N;
-  }
-  void Text255(TStr255& S) {
-    S.Len = *P++;
-    Raw(S.Ch, sizeof S.Ch);
-  }
-  void Chord(TChord& C) {
-    C = {P[0], P[1], P[2], P[3], P[4]};
-    P += 5;
-  }
-
- private:
-  const uint8_t* P;
 };
 
-void WriteBar(TWriter& W, const TQVLBar& Bar) {
-  W.S32(Bar.BarNum);
-  W.S32(Bar.TSNumerator);
-  W.S32(Bar.TSDenominator);
-  W.S32(Bar.NumEighths);
-  W.F64(Bar.Tempo);
-  W.F64(Bar.MsDuration);
-  W.U32(Bar.IsGBL);
-  for (const TChord& C : Bar.TChords) W.Chord(C);
-  for (double V : Bar.RMS) W.F64(V);
-  for (double V : Bar.EighthNoteMs) W.F64(V);
-  for (int32_t V : Bar.LoudestBassNoteMidiNum) W.S32(V);
-  for (int32_t V : Bar.LoudestBassNoteMidiVel) W.S32(V);
+// The field lists, written once for both directions: the record is const when it is encoded.
+template <typename TCopy, typename TText>
+void TextField(const TCopy& C, size_t Off, TText& S) {
+  C.Field(Off, S.Len);
+  C.Field(Off + 1, S.Ch);
 }
 
-void ReadBar(TReader& R, TQVLBar& Bar) {
-  Bar.BarNum = R.S32();
-  Bar.TSNumerator = R.S32();
-  Bar.TSDenominator = R.S32();
-  Bar.NumEighths = R.S32();
-  Bar.Tempo = R.F64();
-  Bar.MsDuration = R.F64();
-  Bar.IsGBL = R.U32();
-  for (TChord& C : Bar.TChords) R.Chord(C);
-  for (double& V : Bar.RMS) V = R.F64();
-  for (double& V : Bar.EighthNoteMs) V = R.F64();
-  for (int32_t& V : Bar.LoudestBassNoteMidiNum) V = R.S32();
-  for (int32_t& V : Bar.LoudestBassNoteMidiVel) V = R.S32();
+template <typename TCopy, typename TRec>
+void MainFields(const TCopy& C, TRec& Rec) {
+  C.Field(MainOff::FileVersion, Rec.FileVersion);
+  C.Field(MainOff::QVLDataIncluded, Rec.QVLDataIncluded);
+  TextField(C, MainOff::InWavFileName, Rec.InWavFileName);
+  TextField(C, MainOff::OutWavFileName, Rec.OutWavFileName);
+  TextField(C, MainOff::SongTitle, Rec.SongTitle);
+  C.Field(MainOff::SongRMS, Rec.SongRMS);
+  C.Field(MainOff::MaxRMS, Rec.MaxRMS);
+  C.Field(MainOff::Bar1Samp, Rec.Bar1Samp);
+  C.Field(MainOff::Bar1Ms, Rec.Bar1Ms);
+  C.Field(MainOff::Bar1Bytes, Rec.Bar1Bytes);
+  C.Field(MainOff::AvgTempoA, Rec.AvgTempoA);
+  C.Field(MainOff::DefaultTimeSigNumerator, Rec.DefaultTimeSigNumerator);
+  C.Field(MainOff::DefaultTimeSigDenominator, Rec.DefaultTimeSigDenominator);
+  C.Field(MainOff::SongKeyNum, Rec.SongKeyNum);
+  C.Field(MainOff::QVLBarAry_NumBars, Rec.QVLBarAry_NumBars);
+  C.Field(MainOff::QVLBarAry_Bar1Idx, Rec.QVLBarAry_Bar1Idx);
+  C.Field(MainOff::QVLBarAry, Rec.QVLBarAry);
+  C.Field(MainOff::CSFlagsAry, Rec.CSFlagsAry);
+  C.Field(MainOff::SongFineTuneCents, Rec.SongFineTuneCents);
+}
+
+template <typename TCopy, typename TRec>
+void SecondFields(const TCopy& C, TRec& Rec) {
+  C.Field(SecondOff::FileVersion, Rec.FileVersion);
+  C.Field(SecondOff::AvgTempoB, Rec.AvgTempoB);
+  C.Field(SecondOff::GblSampPos, Rec.GblSampPos);
+  C.Field(SecondOff::OVUseOnly, Rec.OVUseOnly);
 }
 
 // Reads at most Max bytes of a regular file into the front of Buf; nullopt when it cannot be
@@ -187,70 +236,18 @@ void ZeroRecord(T& Rec) {
 }  // namespace
 
 void EncodeQVLExchange(const TQVLExchangeFmt& Rec, std::vector<uint8_t>& Bytes) {
-  Bytes.clear();
-  Bytes.reserve(QVLExchangeFmtSize);
-  TWriter W(Bytes);
-  W.S32(Rec.FileVersion);
-  W.U32(Rec.QVLDataIncluded);
-  W.Text255(Rec.InWavFileName);
-  W.Text255(Rec.OutWavFileName);
-  W.Text255(Rec.SongTitle);
-  W.F64(Rec.SongRMS);
-  W.F64(Rec.MaxRMS);
-  W.S32(Rec.Bar1Samp);
-  W.F64(Rec.Bar1Ms);
-  W.S32(Rec.Bar1Bytes);
-  W.F64(Rec.AvgTempoA);
-  W.S32(Rec.DefaultTimeSigNumerator);
-  W.S32(Rec.DefaultTimeSigDenominator);
-  W.S32(Rec.SongKeyNum);
-  W.S32(Rec.QVLBarAry_NumBars);
-  W.S32(Rec.QVLBarAry_Bar1Idx);
-  for (const TQVLBar& Bar : Rec.QVLBarAry) WriteBar(W, Bar);
-  for (uint32_t F : Rec.CSFlagsAry) W.U32(F);
-  W.S32(Rec.SongFineTuneCents);
+  Bytes.assign(QVLExchangeFmtSize, 0);
+  MainFields(TToImage{Bytes.data()}, Rec);
 }
 
-void DecodeQVLExchange(const uint8_t* Bytes, TQVLExchangeFmt& Rec) {
-  TReader R(Bytes);
-  Rec.FileVersion = R.S32();
-  Rec.QVLDataIncluded = R.U32();
-  R.Text255(Rec.InWavFileName);
-  R.Text255(Rec.OutWavFileName);
-  R.Text255(Rec.SongTitle);
-  Rec.SongRMS = R.F64();
-  Rec.MaxRMS = R.F64();
-  Rec.Bar1Samp = R.S32();
-  Rec.Bar1Ms = R.F64();
-  Rec.Bar1Bytes = R.S32();
-  Rec.AvgTempoA = R.F64();
-  Rec.DefaultTimeSigNumerator = R.S32();
-  Rec.DefaultTimeSigDenominator = R.S32();
-  Rec.SongKeyNum = R.S32();
-  Rec.QVLBarAry_NumBars = R.S32();
-  Rec.QVLBarAry_Bar1Idx = R.S32();
-  for (TQVLBar& Bar : Rec.QVLBarAry) ReadBar(R, Bar);
-  for (uint32_t& F : Rec.CSFlagsAry) F = R.U32();
-  Rec.SongFineTuneCents = R.S32();
-}
+void DecodeQVLExchange(const uint8_t* Bytes, TQVLExchangeFmt& Rec) { MainFields(TFromImage{Bytes}, Rec); }
 
 void EncodeQVLExchangeS(const TQVLExchangeFmtS& Rec, std::vector<uint8_t>& Bytes) {
-  Bytes.clear();
-  Bytes.reserve(QVLExchangeFmtSSize);
-  TWriter W(Bytes);
-  W.S32(Rec.FileVersion);
-  W.F64(Rec.AvgTempoB);
-  for (int32_t P : Rec.GblSampPos) W.S32(P);
-  W.Raw(Rec.OVUseOnly, sizeof Rec.OVUseOnly);
+  Bytes.assign(QVLExchangeFmtSSize, 0);
+  SecondFields(TToImage{Bytes.data()}, Rec);
 }
 
-void DecodeQVLExchangeS(const uint8_t* Bytes, TQVLExchangeFmtS& Rec) {
-  TReader R(Bytes);
-  Rec.FileVersion = R.S32();
-  Rec.AvgTempoB = R.F64();
-  for (int32_t& P : Rec.GblSampPos) P = R.S32();
-  R.Raw(Rec.OVUseOnly, sizeof Rec.OVUseOnly);
-}
+void DecodeQVLExchangeS(const uint8_t* Bytes, TQVLExchangeFmtS& Rec) { SecondFields(TFromImage{Bytes}, Rec); }
 
 void ClearQVLExchange() {
   ZeroRecord(QVLExchange);

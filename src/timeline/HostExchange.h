@@ -1,8 +1,9 @@
 #pragma once
 // The two files the host music application and this program talk through, "QVLPT.bin" and
 // "QVLSPT.bin" in the program's folder. Each is the packed little-endian image of one record;
-// the layout is the host's contract, so the records are encoded field by field at fixed offsets
-// and never depend on how the compiler lays out the structs below.
+// the layout is the host's contract, so the records are encoded field by field at fixed offsets.
+// Only TQVLBar is copied as it lies in memory: its natural layout is the packed one, which the
+// codec checks at compile time.
 #include <cstddef>
 #include <cstdint>
 #include <string>

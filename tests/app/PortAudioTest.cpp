@@ -3,6 +3,7 @@
 // pause, stop and closing bring everything down again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -55,13 +56,14 @@ TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown)
   ClearAudioOutputGlobals();
   ClearPlaybackGlobals();
 
+  constexpr int32_t Rate = 44100;
   std::vector<int16_t> Samples;
-  for (int32_t F = 0; F < 44100 * 3; ++F) {
+  for (int32_t F = 0; F < Rate * 3; ++F) {
     Samples.push_back(static_cast<int16_t>(F % 2000 - 1000));
     Samples.push_back(static_cast<int16_t>(1000 - F % 2000));
   }
   const std::string Path = Dir.File("song.wav");
-  ASSERT_TRUE(WriteShortAudioFile(Path, 44100, 2, Samples));
+  ASSERT_TRUE(WriteShortAudioFile(Path, Rate, 2, Samples));
   auto Song = std::make_unique<TBeatMapStretch>();
   ASSERT_TRUE(Song->ReadAndParseInWavFile(Path));
 
@@ -77,14 +79,22 @@ TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown)
   PlayCommand(Song.get(), false, Window);
   ASSERT_EQ(PlayState.load(), 2);
   // The library's thread fills buffers: the song's position moves on by itself.
-  EXPECT_TRUE(Eventually([&] { return PA_Is_Streaming.load() && Song->OutIdx.load() > 4096; }));
-  EXPECT_GE(CalcRTSampLoc(*Song), 0);
+  EXPECT_TRUE(Eventually([&] { return PA_Is_Streaming.load() && Song->OutIdx.load() > 2 * Rate; }));
+  // The audible frame follows the library's stream clock and its record of the buffers: past
+  // the first second once two have been rendered (far above the start it never reads before),
+  // and further on a moment later.
+  const int32_t Heard = CalcRTSampLoc(*Song);
+  EXPECT_GT(Heard, Rate);
+  EXPECT_TRUE(Eventually([&] { return CalcRTSampLoc(*Song) > Heard; }));
 
   PlayCommand(Song.get(), false, Window);  // pause
   EXPECT_EQ(PlayState.load(), 1);
   EXPECT_FALSE(PA_Is_Streaming.load());
+  // Paused at the frame heard last (the song's last frame once that was passed), not back at
+  // the start.
   const int32_t Paused = Song->OutIdx.load();
   EXPECT_EQ(InitialOutIdx, Paused);
+  EXPECT_GE(Paused, std::min<int64_t>(Heard, Song->AudioAryNumSampFrames - 1));
   // Nothing renders while paused.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Song->OutIdx.load(), Paused);

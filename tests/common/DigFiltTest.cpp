@@ -35,6 +35,42 @@ double SteadyGain(TRBJFilt& F, double Freq) {
   return std::sqrt(2.0 * sumSq / 4410) / amp;
 }
 
+// Rounding toward zero, worked out under round-to-nearest from the exact error of each step:
+// a result rounded away from zero steps one place back toward it.
+double ChopSum(double A, double B) {
+  const double S = A + B;
+  const double Bb = S - A;
+  const double Err = (A - (S - Bb)) + (B - Bb);  // S + Err is the exact sum
+  return (S > 0 && Err < 0) || (S < 0 && Err > 0) ? std::nextafter(S, 0.0) : S;
+}
+double ChopProduct(double A, double B) {
+  const double P = A * B;
+  const double Err = std::fma(A, B, -P);  // P + Err is the exact product
+  return (P > 0 && Err < 0) || (P < 0 && Err > 0) ? std::nextafter(P, 0.0) : P;
+}
+float ChopToFloat(double D) {
+  const float F = static_cast<float>(D);
+  return std::fabs(static_cast<double>(F)) > std::fabs(D) ? std::nextafter(F, 0.0f) : F;
+}
+
+// The window as its loop computes it with every step truncated: the accumulated position, the
+// index, the interpolation, the product and the store.
+std::vector<float> ChoppedWindow(const std::vector<float>& Src) {
+  const int n = static_cast<int>(Src.size());
+  const double inc = 2048.0 / n;
+  double idx = 0.0;
+  std::vector<float> Out(n);
+  for (int k = 0; k < n; ++k) {
+    const int i = static_cast<int>(ChopSum(idx, 1e-13));
+    const double frac = ChopSum(idx, -static_cast<double>(i));
+    const double gain =
+        ChopSum(ChopProduct(ChopSum(1.0, -frac), HammingGainAry[i]), ChopProduct(frac, HammingGainAry[i + 1]));
+    Out[k] = ChopToFloat(ChopProduct(gain, Src[k]));
+    idx = ChopSum(idx, inc);
+  }
+  return Out;
+}
+
 TEST(HammingGainAry, IsFilledBeforeFirstUse) {
   EXPECT_NEAR(HammingGainAry[0], 0.08, 1e-15);
   EXPECT_EQ(HammingGainAry[1024], 1.0);
@@ -54,9 +90,10 @@ TEST(HammingWin, OneFrameIsScaledByTheEdgeGain) {
 }
 
 TEST(HammingWin, WindowOf2048FramesUsesEachTableEntryExactly) {
+  // The gain is the entry itself; storing it as a float truncates.
   std::vector<float> ones(2048, 1.0f), dest(2048, 0.0f);
   HammingWin(ones.data(), 0, dest.data(), 0, 2048);
-  for (int k = 0; k < 2048; ++k) ASSERT_EQ(dest[k], static_cast<float>(HammingGainAry[k])) << k;
+  for (int k = 0; k < 2048; ++k) ASSERT_EQ(dest[k], ChopToFloat(HammingGainAry[k])) << k;
 }
 
 TEST(HammingWin, ShapeOfAnyLengthInPlaceWithOffsets) {
@@ -81,6 +118,37 @@ TEST(HammingWin, SourceAndDestinationAtDifferentFrames) {
   EXPECT_NEAR(dest[1], 3 * 0.54, 1e-6);
   EXPECT_NEAR(dest[2], 3 * 1.0, 1e-6);
   EXPECT_NEAR(dest[3], 3 * 0.54, 1e-6);
+}
+
+// The whole loop runs rounding toward zero, whatever mode the caller had, and leaves rounding
+// to nearest behind. Round to nearest would give about half of these samples one place higher.
+TEST(HammingWin, EverySampleIsTruncatedAsTheLoopRunsTowardZero) {
+  for (int n : {7, 441, 1000, 11025}) {
+    SCOPED_TRACE(testing::Message() << n << " frames");
+    std::vector<float> src(n);
+    for (int k = 0; k < n; ++k)
+      src[k] = static_cast<float>((k % 2 ? -1.0 : 1.0) * (0.001 + 0.9 * std::fabs(std::sin(0.37 * k + 0.1))));
+    const std::vector<float> want = ChoppedWindow(src);
+    int differsFromNearest = 0;
+    for (int k = 0; k < n; ++k) {
+      const double inc = 2048.0 / n, idx = k * inc;
+      const int i = static_cast<int>(idx);
+      const double frac = idx - i;
+      const double gain = (1.0 - frac) * HammingGainAry[i] + frac * HammingGainAry[i + 1];
+      const float nearest = static_cast<float>(gain * src[k]);
+      differsFromNearest += nearest != want[k];
+    }
+    if (n >= 441) {
+      EXPECT_GT(differsFromNearest, n / 4);
+    }
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD}) {
+      std::vector<float> dest(n, 0.0f);
+      std::fesetround(mode);
+      HammingWin(src.data(), 0, dest.data(), 0, n);
+      EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+      for (int k = 0; k < n; ++k) ASSERT_EQ(dest[k], want[k]) << "frame " << k << ", caller's mode " << mode;
+    }
+  }
 }
 
 TEST(HammingWin, NothingToDoLeavesBufferAndFloatModeAlone) {
@@ -194,6 +262,72 @@ TEST(TRBJFilt, SteadyResponseOfEachModeToSines) {
     f.SetFilter(Fs, c.Fc, c.Q, c.Gain, c.Mode);
     EXPECT_NEAR(SteadyGain(f, c.Freq), c.WantGain, c.Tol) << c.What;
   }
+}
+
+// The raw coefficients of every mode against the cookbook table, worked out here from the
+// settings (A the square root of the gain, Beta the square root of 2 A), and their division by A0.
+TEST(TRBJFilt, CoefficientsOfEveryModeFollowTheCookbook) {
+  constexpr double Fc = 1000.0, Q = 0.8, Gain = 2.0;
+  const double w = 2.0 * Pi * Fc / Fs, sn = std::sin(w), cs = std::cos(w), al = sn / (2.0 * Q);
+  const double A = std::sqrt(Gain), Be = std::sqrt(2.0 * A);
+  struct TCoeffs {
+    int32_t Mode;
+    double B0, B1, B2, A0, A1, A2;
+  };
+  const TCoeffs Want[] = {
+      {RBJLowPass, (1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + al, -2 * cs, 1 - al},
+      {RBJBandPass, al, 0, -al, 1 + al, -2 * cs, 1 - al},
+      {RBJHighPass, (1 + cs) / 2, -(1 + cs), (1 + cs) / 2, 1 + al, -2 * cs, 1 - al},
+      {RBJNotch, 1, -2 * cs, 1, 1 + al, -2 * cs, 1 - al},
+      {RBJAllPass, 1 - al, -2 * cs, 1 + al, 1 + al, -2 * cs, 1 - al},
+      {RBJPeaking, 1 + al * A, -2 * cs, 1 - al * A, 1 + al / A, -2 * cs, 1 - al / A},
+      {RBJLowShelf, A * ((A + 1) - (A - 1) * cs + Be * sn), 2 * A * ((A - 1) - (A + 1) * cs),
+       A * ((A + 1) - (A - 1) * cs - Be * sn), (A + 1) + (A - 1) * cs + Be * sn, -2 * ((A - 1) + (A + 1) * cs),
+       (A + 1) + (A - 1) * cs - Be * sn},
+      {RBJHighShelf, A * ((A + 1) + (A - 1) * cs + Be * sn), -2 * A * ((A - 1) + (A + 1) * cs),
+       A * ((A + 1) + (A - 1) * cs - Be * sn), (A + 1) - (A - 1) * cs + Be * sn, 2 * ((A - 1) - (A + 1) * cs),
+       (A + 1) - (A - 1) * cs - Be * sn},
+  };
+  const auto Near = [](double Got, double Expected) { return std::fabs(Got - Expected) <= 1e-12 * (1.0 + std::fabs(Expected)); };
+  for (const TCoeffs& W : Want) {
+    SCOPED_TRACE(testing::Message() << "mode " << W.Mode);
+    TRBJFilt f;
+    f.SetFilter(Fs, Fc, Q, Gain, W.Mode);
+    EXPECT_PRED2(Near, f.B0, W.B0);
+    EXPECT_PRED2(Near, f.B1, W.B1);
+    EXPECT_PRED2(Near, f.B2, W.B2);
+    EXPECT_PRED2(Near, f.A0, W.A0);
+    EXPECT_PRED2(Near, f.A1, W.A1);
+    EXPECT_PRED2(Near, f.A2, W.A2);
+    EXPECT_PRED2(Near, f.B0_div_A0, W.B0 / W.A0);
+    EXPECT_PRED2(Near, f.B1_div_A0, W.B1 / W.A0);
+    EXPECT_PRED2(Near, f.B2_div_A0, W.B2 / W.A0);
+    EXPECT_PRED2(Near, f.A1_div_A0, W.A1 / W.A0);
+    EXPECT_PRED2(Near, f.A2_div_A0, W.A2 / W.A0);
+  }
+}
+
+// The all-pass keeps every level but turns the phase: by half a cycle at its centre, hardly at
+// all far below it. The correlation of the settled output with the input shows the turn.
+TEST(TRBJFilt, AllPassTurnsThePhaseByHalfACycleAtItsCentre) {
+  const auto Correlation = [](double Freq) {
+    TRBJFilt f;
+    f.SetFilter(Fs, 1000, 1, 1, RBJAllPass);
+    const std::vector<float> x = Sine(Freq, 0.25, Fs);
+    std::vector<float> y(x.size());
+    f.FilterMonoFloatBuf(x.data(), y.data(), Bytes(x));
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = x.size() - 4410; i < x.size(); ++i) {
+      xy += static_cast<double>(x[i]) * y[i];
+      xx += static_cast<double>(x[i]) * x[i];
+      yy += static_cast<double>(y[i]) * y[i];
+    }
+    return xy / std::sqrt(xx * yy);
+  };
+  EXPECT_NEAR(Correlation(1000), -1.0, 1e-3);
+  EXPECT_GT(Correlation(20), 0.99);
+  // A quarter cycle where the phase passes -90 degrees, at Fc (sqrt(1 + 1/4Q^2) - 1/2Q), with Q 1.
+  EXPECT_NEAR(Correlation(1000 * (std::sqrt(1.25) - 0.5)), 0.0, 0.02);
 }
 
 TEST(TRBJFilt, BandPassSettlesToZeroOnAConstant) {

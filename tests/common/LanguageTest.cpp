@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,6 @@
 
 #include "platform/Folders.h"
 #include "platform/PeStringTable.h"
-#include "platform/Version.h"
 #include "support/LanguageLibrary.h"
 #include "support/TempDir.h"
 
@@ -275,16 +275,18 @@ TEST_F(LanguageTest, PcAndMsgpcUseTheirOwnBuffers) {
 }
 
 TEST_F(LanguageTest, VersionTextIsBuiltOnceFromTheProgramsVersion) {
-  const Platform::TFileVersion v = Platform::ProgramFileVersion();
+  // The four numbers of project(VERSION), as the build hands them to this test.
+  unsigned Num[4] = {};
+  ASSERT_EQ(std::sscanf(QUORVEL_TEST_PROJECT_VERSION, "%u.%u.%u.%u", &Num[0], &Num[1], &Num[2], &Num[3]), 4);
   const TVersionRec rec = GetAppVersionInfoRec();
-  EXPECT_EQ(rec.RecVersion, v.Major & 0xFF);
-  EXPECT_EQ(rec.RecMinorVersion, v.Minor & 0xFF);
-  EXPECT_EQ(rec.RecRelease, v.Release & 0xFF);
-  EXPECT_EQ(rec.RecBuild, v.Build & 0xFF);
+  EXPECT_EQ(rec.RecVersion, Num[0] & 0xFF);
+  EXPECT_EQ(rec.RecMinorVersion, Num[1] & 0xFF);
+  EXPECT_EQ(rec.RecRelease, Num[2] & 0xFF);
+  EXPECT_EQ(rec.RecBuild, Num[3] & 0xFF);
 
   EXPECT_EQ(AppVersionString, "");
-  const std::string expected = std::to_string(rec.RecVersion) + "." + std::to_string(rec.RecMinorVersion) + "." +
-                               std::to_string(rec.RecRelease) + "." + std::to_string(rec.RecBuild);
+  const std::string expected = std::to_string(Num[0] & 0xFF) + "." + std::to_string(Num[1] & 0xFF) + "." +
+                               std::to_string(Num[2] & 0xFF) + "." + std::to_string(Num[3] & 0xFF);
   EXPECT_EQ(GetAppVersionString(), expected);
   EXPECT_EQ(AppVersionString, expected);
   AppVersionString = "7.7.7.7";

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,14 +117,43 @@ TEST_F(ChordNamesTest, InitialisingAgainKeepsTheSameTable) {
   EXPECT_EQ(NoteNumOf[13][1], 13);
 }
 
+// The host stores chord-type numbers, so every number must keep its name; a mistyped name would
+// still read back as itself, so the names are compared with the table as data.
+constexpr std::pair<int, std::string_view> HostChordTypeNames[] = {
+    {2, "Maj"}, {3, "5b"}, {4, "aug"}, {5, "6"}, {6, "Maj7"}, {7, "Maj9"}, {8, "Maj9#11"},
+    {9, "Maj13#11"}, {10, "Maj13"}, {11, "Maj9(no 3)"}, {12, "+"}, {13, "Maj7#5"}, {14, "69"},
+    {15, "2"}, {16, "m"}, {17, "maug"}, {18, "mMaj7"}, {19, "m7"}, {20, "m9"}, {21, "m11"},
+    {22, "m13"}, {23, "m6"}, {24, "m#5"}, {25, "m7#5"}, {26, "m69"}, {27, "Lyd"}, {28, "Maj7Lyd"},
+    {29, "Maj7b5"}, {32, "m7b5"}, {33, "dim"}, {34, "m9b5"}, {40, "5"}, {56, "7+"}, {57, "9+"},
+    {58, "13+"}, {59, "(blues)"}, {60, "7(Blues)"}, {64, "7"}, {65, "13"}, {66, "7b13"}, {67, "7#11"},
+    {68, "13#11"}, {69, "7#11b13"}, {70, "9"}, {72, "9b13"}, {73, "9#11"}, {74, "13#11"},
+    {75, "9#11b13"}, {76, "7b9"}, {77, "13b9"}, {78, "7b9b13"}, {79, "7b9#11"}, {80, "13b9#11"},
+    {81, "7b9#11b13"}, {82, "7#9"}, {83, "13#9"}, {84, "7#9b13"}, {85, "9#11"}, {86, "13#9#11"},
+    {87, "7#9#11b13"}, {88, "7b5"}, {89, "13b5"}, {90, "7b5b13"}, {91, "9b5"}, {92, "9b5b13"},
+    {93, "7b5b9"}, {94, "13b5b9"}, {95, "7b5b9b13"}, {96, "7b5#9"}, {97, "13b5#9"}, {98, "7b5#9b13"},
+    {99, "7#5"}, {100, "13#5"}, {101, "7#5#11"}, {102, "13#5#11"}, {103, "9#5"}, {104, "9#5#11"},
+    {105, "7#5b9"}, {106, "13#5b9"}, {107, "7#5b9#11"}, {108, "13#5b9#11"}, {109, "7#5#9"},
+    {110, "13#5#9#11"}, {111, "7#5#9#11"}, {112, "13#5#9#11"}, {113, "7alt"}, {128, "7sus"},
+    {129, "13sus"}, {130, "7susb13"}, {131, "7sus#11"}, {132, "13sus#11"}, {133, "7sus#11b13"},
+    {134, "9sus"}, {136, "9susb13"}, {137, "9sus#11"}, {138, "13sus#11"}, {139, "9sus#11b13"},
+    {140, "7susb9"}, {141, "13susb9"}, {142, "7susb9b13"}, {143, "7susb9#11"}, {144, "13susb9#11"},
+    {145, "7susb9#11b13"}, {146, "7sus#9"}, {147, "13sus#9"}, {148, "7sus#9b13"}, {149, "9sus#11"},
+    {150, "13sus#9#11"}, {151, "7sus#9#11b13"}, {152, "7susb5"}, {153, "13susb5"}, {154, "7susb5b13"},
+    {155, "9susb5"}, {156, "9susb5b13"}, {157, "7susb5b9"}, {158, "13susb5b9"}, {159, "7susb5b9b13"},
+    {160, "7susb5#9"}, {161, "13susb5#9"}, {162, "7susb5#9b13"}, {163, "7sus#5"}, {164, "13sus#5"},
+    {165, "7sus#5#11"}, {166, "13sus#5#11"}, {167, "9sus#5"}, {168, "9sus#5#11"}, {169, "7sus#5b9"},
+    {170, "13sus#5b9"}, {171, "7sus#5b9#11"}, {172, "13sus#5b9#11"}, {173, "7sus#5#9"},
+    {174, "13sus#5#9#11"}, {175, "7sus#5#9#11"}, {176, "13sus#5#9#11"}, {177, "4"}, {184, "sus"}
+};
+
 TEST(ChordTypeNames, KeepTheHostsNumbering) {
-  const std::map<int, std::string_view> Samples = {
-      {2, "Maj"},        {3, "5b"},      {4, "aug"},           {6, "Maj7"},     {11, "Maj9(no 3)"},
-      {12, "+"},         {16, "m"},      {19, "m7"},           {33, "dim"},     {40, "5"},
-      {59, "(blues)"},   {60, "7(Blues)"}, {64, "7"},          {65, "13"},      {82, "7#9"},
-      {113, "7alt"},     {128, "7sus"},  {151, "7sus#9#11b13"}, {176, "13sus#5#9#11"},
-      {177, "4"},        {184, "sus"}};
-  for (const auto& [Num, Name] : Samples) EXPECT_EQ(CD_Ext[Num], Name) << Num;
+  static_assert(std::size(HostChordTypeNames) == 136);
+  std::map<int, std::string_view> Want;
+  for (const auto& [Num, Name] : HostChordTypeNames) Want[Num] = Name;
+  for (int I = 0; I < ChordTypeCount; ++I) {
+    const auto It = Want.find(I);
+    EXPECT_EQ(CD_Ext[I], It == Want.end() ? std::string_view() : It->second) << "chord type " << I;
+  }
 
   std::set<int> Empty;
   for (int I = 0; I < ChordTypeCount; ++I) {

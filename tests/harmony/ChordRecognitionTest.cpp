@@ -317,6 +317,51 @@ TEST_F(ChordRecognition, AnalysedEighthsWithoutABassNote) {
   EXPECT_EQ(Bar.HalfBarChordStr[1].Str(), "G");
 }
 
+// The comping totals and counts of the work record: a pitch class in two octaves of one eighth
+// adds both velocities and counts as two slots but as one eighth; the halves split at eighth 4,
+// the inner total leaves out the bar's first and last eighth, and a slot without velocity counts
+// nowhere.
+TEST_F(ChordRecognition, CompingTotalsAndCountsOfTheWorkRecord) {
+  TBarInfo& Bar = MakeBar(Idx, 4, 4);
+  const std::vector<TNoteVel> Eighths[8] = {
+      {{60, 100}, {64, 90}},            {{60, 50}, {72, 70}, {67, 30}}, {{60, 10}, {84, 20}},
+      {{64, 40}, {67, 0}},              {{72, 25}, {60, 25}, {64, 5}},  {{67, 60}},
+      {{60, 7}},                        {{60, 11}, {72, 13}, {76, 17}},
+  };
+  for (int Eighth = 0; Eighth < 8; ++Eighth) SetEighth(Bar, Eighth, BassOf(C), Eighths[Eighth]);
+  GetNVString(Idx);
+  const TOVData& O = OVData;
+
+  const int WantModsC[8] = {100, 120, 30, 0, 50, 0, 7, 24};
+  for (int Eighth = 0; Eighth < 8; ++Eighth) {
+    EXPECT_EQ(O.CompingMODS[Eighth][C], WantModsC[Eighth]) << "eighth " << Eighth;
+    EXPECT_EQ(O.CompingFramesFoundArray[Eighth][C], WantModsC[Eighth] > 0) << "eighth " << Eighth;
+  }
+  EXPECT_EQ(O.CompingMODS[3][G], 0);
+  EXPECT_FALSE(O.CompingFramesFoundArray[3][G]);
+
+  struct TTotals {
+    int Pc, First, Second, Bar, Inner, Slots, Eighths, EighthsFirst, EighthsSecond;
+  };
+  const TTotals Want[] = {
+      {C, 250, 81, 331, 207, 10, 6, 3, 3},
+      {E, 130, 22, 152, 45, 4, 4, 2, 2},
+      {G, 30, 60, 90, 90, 2, 2, 1, 1},
+      {D, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const TTotals& T : Want) {
+    SCOPED_TRACE(testing::Message() << "pitch class " << T.Pc);
+    EXPECT_EQ(O.CompingMODSFirstHalfTotal[T.Pc], T.First);
+    EXPECT_EQ(O.CompingMODSSecondHalfTotal[T.Pc], T.Second);
+    EXPECT_EQ(O.CompingMODSBarTotal[T.Pc], T.Bar);
+    EXPECT_EQ(O.CompingMODSINNERTotal[T.Pc], T.Inner);
+    EXPECT_EQ(O.CompingFramesFound[T.Pc], T.Slots);
+    EXPECT_EQ(O.CompingFramesFoundUNIQUE[T.Pc], T.Eighths);
+    EXPECT_EQ(O.CompingFramesFoundUNIQUEFirstHalf[T.Pc], T.EighthsFirst);
+    EXPECT_EQ(O.CompingFramesFoundUNIQUESecondHalf[T.Pc], T.EighthsSecond);
+  }
+}
+
 TEST_F(ChordRecognition, LockedChordsAreSpared) {
   struct TCase {
     uint32_t Flags;

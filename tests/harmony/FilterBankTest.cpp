@@ -285,7 +285,8 @@ TEST(FilterBank, RefusedCallsKeepThePreviousResults) {
 }
 
 // The side-by-side filtering gives bit for bit what filtering every note on its own gives,
-// across stretch lengths (including ones that leave lanes idle), tunings, rates and ranges.
+// across stretch lengths (including ones that leave lanes idle), tunings, rates and ranges, in
+// the widest routine this processor runs and in the plain one.
 TEST(FilterBank, MatchesPlainPerNoteFiltering) {
   std::mt19937 Gen(11);
   std::uniform_real_distribution<float> D(-0.3f, 0.3f);
@@ -303,15 +304,21 @@ TEST(FilterBank, MatchesPlainPerNoteFiltering) {
       {44100, 2000, 2500, 0, 127, -100.0, false}, {8000, 0, 3000, 60, 70, 12.0, true},
   };
   for (const TCase& C : Cases) {
-    TFilterBank Bank;
-    Bank.HarmScaling = C.Scaling;
-    Bank.SetMasterParams(Audio.data(), static_cast<int32_t>(Audio.size()), C.Rate);
-    Bank.SetFineTune(C.Tune);
-    Bank.Calculate(C.Start, C.N, C.Lo, C.Hi);
     const TReference R = PlainLevels(Audio.data(), C.Rate, C.Tune, C.Scaling, C.Start, C.N, C.Lo, C.Hi);
     const int32_t HiScan = C.Scaling ? std::min(C.Hi + 19, 127) : C.Hi;
-    for (int32_t n = C.Lo; n <= HiScan; ++n) EXPECT_EQ(Bank.RawLevelAry[n], R.Level[n]) << "rate " << C.Rate << " N " << C.N << " note " << n;
-    EXPECT_EQ(Bank.SpectralFlatness, R.Flatness) << "rate " << C.Rate << " N " << C.N;
+    using TRoutine = TFilterBank::TNotePassRoutine;
+    for (TRoutine Routine : {TRoutine::Widest, TRoutine::Plain}) {
+      SCOPED_TRACE(testing::Message() << "rate " << C.Rate << " N " << C.N << " tuning " << C.Tune
+                                      << (Routine == TRoutine::Plain ? " plain" : " widest"));
+      TFilterBank Bank;
+      Bank.NotePassRoutine = Routine;
+      Bank.HarmScaling = C.Scaling;
+      Bank.SetMasterParams(Audio.data(), static_cast<int32_t>(Audio.size()), C.Rate);
+      Bank.SetFineTune(C.Tune);
+      ASSERT_TRUE(Bank.Calculate(C.Start, C.N, C.Lo, C.Hi));
+      for (int32_t n = C.Lo; n <= HiScan; ++n) EXPECT_EQ(Bank.RawLevelAry[n], R.Level[n]) << "note " << n;
+      EXPECT_EQ(Bank.SpectralFlatness, R.Flatness);
+    }
   }
 }
 

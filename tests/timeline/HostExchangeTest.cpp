@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -243,6 +244,51 @@ TEST_F(HostExchangeSave, TheAnalysedFileNameGoesBackInTheAnsiCodePage) {
     const auto B = ReadAll(MainPath());
     EXPECT_EQ(std::string(B.begin() + 265, B.begin() + 265 + B[264]), C.Sent);
   }
+}
+
+// The loudness and bass-note fields carry values no two of which are alike, so a field written
+// at another field's offset, or two arrays swapped, shows.
+TEST_F(HostExchangeSave, SendsLoudnessTempoAndBassNotesOfEveryEighth) {
+  SongRMS = 0.125;
+  MaxRMS = 0.75;
+  AverageTempo = 118.25;
+  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) {
+    for (int E = 0; E < MaxEighthsPerBar; ++E) {
+      TAnalysisFrame& F = BarInfoAry[B].AnalysisFrame[E];
+      F.RMS = 0.001 * (B * 16 + E + 1);
+      F.LoudestBassNote[0] = 28 + B + E;
+      F.LoudestBassNoteVel[0] = 100 - B - E;
+      F.LoudestBassNote[1] = 99;  // the second bass note is not sent
+      F.LoudestBassNoteVel[1] = 98;
+    }
+  }
+  // An eighth not yet analysed is sent as such.
+  BarInfoAry[4].AnalysisFrame[3].LoudestBassNote[0] = -1;
+  BarInfoAry[4].AnalysisFrame[3].LoudestBassNoteVel[0] = -1;
+  ASSERT_TRUE(Song->SaveQVLExchange(true, true, 1));
+
+  const auto M = ReadAll(MainPath());
+  const auto S = ReadAll(SecondPath());
+  ASSERT_EQ(M.size(), QVLExchangeFmtSize);
+  EXPECT_EQ(F64At(M, 776), 0.125);
+  EXPECT_EQ(F64At(M, 784), 0.75);
+  EXPECT_EQ(F64At(M, 808), 118.25);
+  EXPECT_EQ(F64At(S, 4), 118.25);
+  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) {
+    const size_t Bar = 836 + 384 * static_cast<size_t>(B);
+    for (int E = 0; E < MaxEighthsPerBar; ++E) {
+      SCOPED_TRACE(testing::Message() << "bar " << B << " eighth " << E);
+      const TAnalysisFrame& F = BarInfoAry[B].AnalysisFrame[E];
+      EXPECT_EQ(F64At(M, Bar + 96 + 8 * E), F.RMS);
+      EXPECT_EQ(S32At(M, Bar + 288 + 4 * E), F.LoudestBassNote[0]);
+      EXPECT_EQ(S32At(M, Bar + 336 + 4 * E), F.LoudestBassNoteVel[0]);
+    }
+  }
+  EXPECT_EQ(S32At(M, 836 + 384 * 4 + 288 + 12), -1);
+  EXPECT_EQ(S32At(M, 836 + 384 * 4 + 336 + 12), -1);
+  // Bars past the ones in use are all zero.
+  const auto FirstUnused = M.begin() + 836 + 384 * static_cast<std::ptrdiff_t>(BarInfoAryNumBars);
+  EXPECT_TRUE(std::all_of(FirstUnused, M.begin() + 769220, [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(HostExchangeSave, PutsOneOrTwoChordsPerBarInTheirSlots) {

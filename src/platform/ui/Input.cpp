@@ -7,9 +7,24 @@
 
 namespace Platform {
 
-bool ShiftIsDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
+namespace {
 
-bool CtrlIsDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
+class TWindowSystemKeyState final : public IKeyState {
+ public:
+  bool ShiftIsDown() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
+  bool CtrlIsDown() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
+};
+
+TWindowSystemKeyState WindowSystemKeyState;
+IKeyState* CurrentKeyState = &WindowSystemKeyState;
+
+}  // namespace
+
+bool ShiftIsDown() { return CurrentKeyState->ShiftIsDown(); }
+
+bool CtrlIsDown() { return CurrentKeyState->CtrlIsDown(); }
+
+void SetKeyState(IKeyState* KeyState) { CurrentKeyState = KeyState ? KeyState : &WindowSystemKeyState; }
 
 int DoubleClickTimeMs() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 

@@ -4,9 +4,20 @@
 
 namespace Platform {
 
-// Held right now (read from the window system, not from the last event).
+// Held right now (read from the window system, not from the last event), unless a key state of
+// its own was installed.
 bool ShiftIsDown();
 bool CtrlIsDown();
+
+// Where ShiftIsDown and CtrlIsDown look: tests install one that holds the keys as they choose.
+class IKeyState {
+ public:
+  virtual ~IKeyState() = default;
+  virtual bool ShiftIsDown() = 0;
+  virtual bool CtrlIsDown() = 0;
+};
+// nullptr puts the window system back.
+void SetKeyState(IKeyState* KeyState);
 
 // The system's double-click interval in milliseconds.
 int DoubleClickTimeMs();

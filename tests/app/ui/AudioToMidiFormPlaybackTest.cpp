@@ -266,6 +266,34 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(Clicked), SampleOf(Clicked + 1)}));
 }
 
+// On the chord sheet a click locates to its half bar, and the press of a double click (which Qt
+// delivers as an event of its own) locates again and plays from there.
+TEST_F(MainWindowPlayback, ADoubleClickOnTheChordSheetPlaysFromTheClickedHalfBar) {
+  LoadSong(Rate * 3);
+  Form->NotesPB->hide();
+  Form->CSheetPB->show();
+  Form->AssignCSRects();
+  Form->TheDblClickTime = 60000;
+  const TRect32 R = BarInfoAry[2].HalfBarRect[1];
+  const QPoint At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  const int32_t HalfBar = 2 * BarFrames + BarFrames / 2;
+
+  QTest::mouseClick(Form->CSheetPB, Qt::LeftButton, {}, At);
+  EXPECT_EQ(PlayState.load(), 0);
+  EXPECT_FALSE(Fake.IsRunning);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), HalfBar);
+  EXPECT_NE(Form->LastCSheetMouseDownTime, 0u);
+
+  QTest::mouseDClick(Form->CSheetPB, Qt::LeftButton, {}, At);
+  QTest::mouseRelease(Form->CSheetPB, Qt::LeftButton, {}, At);
+  EXPECT_EQ(PlayState.load(), 2);
+  EXPECT_TRUE(Fake.IsRunning);
+  EXPECT_EQ(Form->PlayButton->text(), Caption(4432));
+  EXPECT_EQ(Form->LastCSheetMouseDownTime, 0u);
+  BufferAt(0.0, 2);
+  EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(HalfBar), SampleOf(HalfBar + 1)}));
+}
+
 TEST_F(MainWindowPlayback, JumpToBarOneDuringPlaybackCentresItAndPlaysOnFromIt) {
   LoadSong(Rate * 30);
   QVL_Bar1Samp = Rate * 20;

@@ -32,6 +32,7 @@
 #include "app/AudioOutput.h"
 #include "app/Playback.h"
 #include "app/ui/MarkerButton.h"
+#include "app/ui/ModalScript.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
@@ -44,6 +45,7 @@
 #include "harmony/AnalysisDriver.h"
 #include "harmony/FilterBank.h"
 #include "harmony/LockProbe.h"
+#include "platform/ui/Input.h"
 #include "support/AudioFixture.h"
 #include "support/ChordSong.h"
 #include "support/TempDir.h"
@@ -630,6 +632,56 @@ TEST_F(MainWindow, StartingWithoutExchangeFilesGivesTheEmptyWindow) {
   EXPECT_EQ(Form->KeySigCombo->currentIndex(), 5);
   EXPECT_EQ(SongKeyNum.load(), 6);
   ClearSongKey();
+}
+
+// Shift and Ctrl as the test holds them.
+class TTestKeyState final : public Platform::IKeyState {
+ public:
+  TTestKeyState() { Platform::SetKeyState(this); }
+  ~TTestKeyState() override { Platform::SetKeyState(nullptr); }
+  bool ShiftIsDown() override { return Shift; }
+  bool CtrlIsDown() override { return Ctrl; }
+  bool Shift = false, Ctrl = false;
+};
+
+// Shift and Ctrl held while the window is created show the hidden open item and the debug
+// button; held at the first idle pass, with no exchange file to open, they open the file dialog.
+// Each moment does only its own part.
+TEST_F(MainWindow, TheDeveloperSwitchAtCreationAndAtTheFirstIdlePass) {
+  struct TCase {
+    bool ShiftAtCreation, CtrlAtCreation, ShiftAtIdle, CtrlAtIdle;
+    bool ItemsShown, DialogOpened;
+  };
+  const TCase Cases[] = {
+      {true, true, true, true, true, true},      {true, true, false, false, true, false},
+      {false, false, true, true, false, true},   {true, false, true, false, false, false},
+      {false, true, false, true, false, false},  {false, false, false, false, false, false},
+  };
+  TTestKeyState Keys;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "at creation " << C.ShiftAtCreation << C.CtrlAtCreation << ", at idle "
+                                    << C.ShiftAtIdle << C.CtrlAtIdle);
+    delete Form.data();
+    DeletePosted();
+    ClearAudioToMidiFormGlobals();
+    Keys.Shift = C.ShiftAtCreation;
+    Keys.Ctrl = C.CtrlAtCreation;
+    Form = new TAudioToMidiForm;
+    EXPECT_EQ(!Form->DebugDisplayBut->isHidden(), C.ItemsShown);
+    EXPECT_EQ(Form->File_OpenAudio_MI->isVisible(), C.ItemsShown);
+
+    Keys.Shift = C.ShiftAtIdle;
+    Keys.Ctrl = C.CtrlAtIdle;
+    TModalScript<QFileDialog> Dialog([](QFileDialog& D) { D.reject(); });
+    ShowAt(1044, 677);
+    EXPECT_TRUE(RunEventLoopUntil([] { return !NeedToOpenFileAtStartup; }));
+    // A dialog opened by the idle pass has been answered by the time the pass is over.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dialog.Runs, C.DialogOpened ? 1 : 0);
+    EXPECT_EQ(BeatMapStretch, nullptr);
+    // The items keep what creation gave them.
+    EXPECT_EQ(Form->File_OpenAudio_MI->isVisible(), C.ItemsShown);
+  }
 }
 
 TEST_F(MainWindow, AnExceptionIsShownOnceAndThenTheWindowCloses) {

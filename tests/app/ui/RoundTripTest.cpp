@@ -66,6 +66,8 @@ constexpr size_t OffInWavFileName = 8;
 constexpr size_t OffOutWavFileName = 264;
 constexpr size_t OffSongTitle = 520;
 constexpr size_t OffBar1Samp = 792;
+constexpr size_t OffSongRMS = 776;
+constexpr size_t OffMaxRMS = 784;
 constexpr size_t OffAvgTempoA = 808;
 constexpr size_t OffTSNumerator = 816;
 constexpr size_t OffTSDenominator = 820;
@@ -75,11 +77,12 @@ constexpr size_t OffBar1Idx = 832;
 constexpr size_t OffBars = 836;
 constexpr size_t OffCSFlags = 769220;
 constexpr size_t OffFineTune = 777224;
+constexpr size_t OffAvgTempoB = 4;
 constexpr size_t OffGblSampPos = 12;
 constexpr size_t OffOVUseOnly = 8016;
 // Within a bar.
 constexpr size_t BarNumOff = 0, TSNumOff = 4, TSDenOff = 8, NumEighthsOff = 12, TempoOff = 16, ChordsOff = 36;
-constexpr size_t EighthMsOff = 192;
+constexpr size_t RMSOff = 96, EighthMsOff = 192, BassNoteOff = 288, BassVelOff = 336;
 
 std::string TextAt(const std::vector<uint8_t>& B, size_t Off) {
   return std::string(reinterpret_cast<const char*>(&B.at(Off + 1)), B.at(Off));
@@ -327,6 +330,34 @@ TEST_F(RoundTrip, OkSendsTheGridAndTwoChordsPerBarBack) {
     Named += ChordStringOfTChord(First) == Song->Chords[G].Name;
   }
   EXPECT_GE(Named, Compared - 1);
+
+  // The loudness, the tempo and every eighth's loudness and loudest bass note are the song's, as
+  // the whole-song analysis left them in the bar table.
+  EXPECT_GT(SongRMS, 0.0);
+  EXPECT_EQ(F64At(M, OffSongRMS), SongRMS);
+  EXPECT_EQ(F64At(M, OffMaxRMS), MaxRMS);
+  EXPECT_EQ(F64At(M, OffAvgTempoA), AverageTempo);
+  EXPECT_EQ(F64At(S, OffAvgTempoB), AverageTempo);
+  for (int32_t Bar = 0; Bar < NumBars; ++Bar) {
+    const size_t O = BarOff(Bar);
+    const TBarInfo& B = BarInfoAry[Bar];
+    for (int E = 0; E < MaxEighthsPerBar; ++E) {
+      SCOPED_TRACE(testing::Message() << "bar " << Bar << " eighth " << E);
+      const TAnalysisFrame& F = B.AnalysisFrame[E];
+      EXPECT_EQ(F64At(M, O + RMSOff + 8 * E), F.RMS);
+      EXPECT_EQ(S32At(M, O + BassNoteOff + 4 * E), F.LoudestBassNote[0]);
+      EXPECT_EQ(S32At(M, O + BassVelOff + 4 * E), F.LoudestBassNoteVel[0]);
+      if (E < B.NumEighths) {
+        EXPECT_LE(F.RMS, MaxRMS);
+      }
+    }
+  }
+  // Where the chords sound, an eighth has a loudness and a loudest bass note with its velocity.
+  const size_t Inner = BarOff(Bar1Idx + 1);
+  EXPECT_GT(F64At(M, Inner + RMSOff), 0.0);
+  EXPECT_GE(S32At(M, Inner + BassNoteOff), 28);
+  EXPECT_GT(S32At(M, Inner + BassVelOff), 0);
+  EXPECT_NE(S32At(M, Inner + BassNoteOff), S32At(M, Inner + BassVelOff));
 
   // The second file: bar one is the only user-set barline; the host's values past the bars in
   // use and its private bytes come back as they were.
