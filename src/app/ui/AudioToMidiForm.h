@@ -419,7 +419,6 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   };
   int32_t CommandsRunning = 0;
   bool CloseWaiting = false;  // a close was refused while a command ran
-  bool LoadRunning = false;   // OpenWavInFile is under way; closing is refused meanwhile
 
  public:
   // ---- Editing commands (AudioToMidiFormChordEdit.cpp, AudioToMidiFormGridEdit.cpp)

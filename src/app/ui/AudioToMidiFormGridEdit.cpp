@@ -89,6 +89,9 @@ void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int3
       AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
     }
     AssignCSRects();
+    // Bars may have moved to other indices, or gone: the current bar is taken again from the
+    // play position, once the sheet's scroll range fits the new grid.
+    SetCurBarAndHalfOfPos(CalcRTSampLoc(Song));
   }
   {
     // A close that arrives during the repaint waits until the edit is complete.
@@ -182,8 +185,6 @@ void TAudioToMidiForm::AudRtClickMenu_InsertBarline_MIClick() {
   const int32_t P = SnapToNearestOnset(*BeatMapStretch, HorzPixelToSamp(X));
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoInsertBarline(BarIdx, P);
-    // The bars after the new barline moved up one index: the current bar follows the play position.
-    SetCurBarAndHalfOfPos(CalcRTSampLoc(S));
     return BarIdx;
   });
 }
@@ -195,9 +196,6 @@ void TAudioToMidiForm::AudRtClickMenu_DeleteBar_MIClick() {
   PauseIfPlaying();
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoDeleteBarline(BarIdx);
-    // The bars after the deleted barline moved down one index: the current bar is taken again
-    // from the play position, which may have stood in the last bar, now past the grid.
-    SetCurBarAndHalfOfPos(CalcRTSampLoc(S));
     return BarIdx;
   });
 }

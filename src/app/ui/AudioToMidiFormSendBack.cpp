@@ -93,13 +93,8 @@ void TAudioToMidiForm::CancelButClick() {
 void TAudioToMidiForm::Exit_MIClick() { close(); }
 
 void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
-  // A song still loading is not closed under the load (and its empty grid is never sent).
-  if (LoadRunning) {
-    CanClose = false;
-    return;
-  }
-  // A command under way (its progress window, question or repaint lets messages through) goes
-  // on undisturbed; the close is asked again once it has returned.
+  // A command under way (a song loading, or a progress window, question or repaint letting
+  // messages through) goes on undisturbed; the close is asked again once it has returned.
   if (CommandsRunning > 0) {
     CloseWaiting = true;
     CanClose = false;

@@ -11,6 +11,7 @@
 
 #include "app/AnalysisSettings.h"
 #include "app/HostRestore.h"
+#include "app/Playback.h"
 #include "app/TempoText.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "common/Language.h"
@@ -119,15 +120,32 @@ void TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
 }
 
 void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change) {
+  TBeatMapStretch& Song = *BeatMapStretch;
   BgndPark();
   {
-    Platform::TCursorGuard Hourglass;
-    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-    Change(*BeatMapStretch);
+    // A close that arrives meanwhile waits until the new grid is laid out and drawn.
+    const TCommandScope Command(*this);
+    {
+      Platform::TCursorGuard Hourglass;
+      {
+        // A step of the worker under way finishes first.
+        std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+        Song.ReadyToGo = false;
+      }
+      // Finding the onsets and the tempo again opens progress rows that let window messages
+      // through, so the lock is not held across them: the song counts as not ready instead, as
+      // while it loads, and the worker, the views and the commands leave it alone.
+      struct TReadyAgain {
+        TBeatMapStretch& Song;
+        ~TReadyAgain() { Song.ReadyToGo = true; }
+      } ReadyAgain{Song};
+      Change(Song);
+    }
+    AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
+    AssignCSRects();
+    SetCurBarAndHalfOfPos(CalcRTSampLoc(Song));
+    InvalidateAudioPanelParts(true, true, true, true, true);
   }
-  AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
-  AssignCSRects();
-  InvalidateAudioPanelParts(true, true, true, true, true);
   BgndRestartFromStart();
 }
 

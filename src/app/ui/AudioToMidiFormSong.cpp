@@ -91,14 +91,14 @@ void TAudioToMidiForm::FreeSong() {
 bool TAudioToMidiForm::OpenWavInFile() {
   Platform::TCursorGuard Hourglass;
   TLoadInputBlocker Blocker(this);
-  // Closing is refused while the load runs. A load that ends without a ready song (an error
-  // escaping it) frees what it had built, as a failed read does, so that nothing half-built is
-  // ever sent and the window can be closed again.
+  // A close that arrives while the load runs waits for it. A load that ends without a ready
+  // song (an error escaping it) frees what it had built, as a failed read does, so that nothing
+  // half-built is ever sent and the window can be closed again.
   struct TLoadGuard {
     TAudioToMidiForm& Form;
-    explicit TLoadGuard(TAudioToMidiForm& F) : Form(F) { Form.LoadRunning = true; }
+    TCommandScope Command;
+    explicit TLoadGuard(TAudioToMidiForm& F) : Form(F), Command(F) {}
     ~TLoadGuard() {
-      Form.LoadRunning = false;
       if (BeatMapStretch && !BeatMapStretch->ReadyToGo.load()) Form.FreeSong();
     }
     TLoadGuard(const TLoadGuard&) = delete;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,6 +32,8 @@
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/Progress.h"
+#include "common/ui/Progress2Level.h"
+#include "harmony/LockProbe.h"
 #include "harmony/ChordTemplates.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
@@ -283,6 +286,45 @@ TEST_F(Closing, AnErrorWhileASongOpensLeavesNoSongAndTheWindowCanClose) {
   EXPECT_TRUE(HostFilesAsTheyWere());
 }
 
+// A close that arrives while a song opens (the load's progress rows let messages through) waits
+// for the load and is asked once the song is ready.
+TEST_F(Closing, ACloseDuringASongOpeningIsAskedOnceTheSongIsReady) {
+  Start(false);
+  class TClosingLoadProgress final : public IProgress2Level {
+   public:
+    explicit TClosingLoadProgress(QWidget* W) : Window(W) { SetProgress2LevelForm(this); }
+    ~TClosingLoadProgress() override { SetProgress2LevelForm(nullptr); }
+    void OpenProgress1(const std::string&, int32_t, bool) override {}
+    void OpenProgress2(const std::string&, int32_t, bool) override {}
+    void UpdateProgress1(bool, int32_t) override {}
+    void UpdateProgress2(bool, int32_t) override {
+      if (Closed) return;
+      Closed = true;
+      Window->close();
+    }
+    void CloseProgress1() override {}
+    void CloseProgress2(bool) override {}
+    void SetCaption2(const std::string&) override {}
+    bool Closed = false;
+
+   private:
+    QWidget* Window;
+  };
+  {
+    TClosingLoadProgress Closing(Form);
+    InputName = SongPath();
+    EXPECT_TRUE(Form->OpenWavInFile());
+    ASSERT_TRUE(Closing.Closed);
+  }
+  EXPECT_TRUE(Form->SongIsReady());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(Boxes.Asked.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_FALSE(HostFilesAsTheyWere());
+}
+
 // A close queued before a command that opens a progress window (whose opening lets window
 // messages through) waits until the command has returned; it never sends the results or frees
 // the window under the command, and the window is freed afterwards without a hang.
@@ -323,6 +365,32 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
     EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0u);
+    End();
+  }
+  {
+    // Finding the onsets and the tempo again lets messages through its progress rows: neither a
+    // close nor anything else then finds the analysis lock held or the grid half laid.
+    SCOPED_TRACE("Beat Detection Sensitivity");
+    Start(true);
+    Boxes.Forget();
+    TProgress2LevelForm Progress2Window;
+    bool Probed = false, LockFree = false, Ready = true;
+    QueueClose();
+    QTimer::singleShot(0, Form, [&] {
+      Probed = true;
+      LockFree = AnalysisLockFreeForOthers();
+      Ready = Form->SongIsReady();
+    });
+    Form->Analysis_BeatDetSens_6dB_MI->trigger();
+    EXPECT_TRUE(Probed);
+    EXPECT_TRUE(LockFree);
+    EXPECT_FALSE(Ready);
+    EXPECT_TRUE(Form->SongIsReady());
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_TRUE(Form->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+    EXPECT_FALSE(Form->isVisible());
     End();
   }
 }

@@ -245,16 +245,24 @@ TEST_F(GridEdit, InsertBarlineSplitsTheBarUnderThePopupPoint) {
 }
 
 // The bars after an inserted barline move up one index: the sheet's current bar follows the play
-// position rather than keeping the index it had.
+// position rather than keeping the index it had, the last bar's too.
 TEST_F(GridEdit, InsertBarlineBeforeThePlayPositionKeepsTheCurrentBarOnIt) {
-  const int32_t Frame = BetweenEighths(8, 1);
-  PlayAt(Frame);
-  ASSERT_EQ(CurBarIdx, 8);
-  PopupAt(BetweenEighths(4, 4));
-  Form->AudRtClickMenu_InsertBarline_MI->trigger();
-  EXPECT_EQ(CurBarIdx, 9);
-  EXPECT_EQ(BeatMapStretch->BarInfoFindBarIdxOfSamp(Frame), 9);
-  EXPECT_EQ(Form->VertScroll->value(), 9);
+  const struct {
+    const char* What;
+    int32_t PlayBar;  // -1: the last bar
+  } Cases[] = {{"a bar in the middle", 8}, {"the last bar", -1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const int32_t PlayBar = C.PlayBar < 0 ? BarInfoAryNumBars - 1 : C.PlayBar;
+    const int32_t Frame = BetweenEighths(PlayBar, 1);
+    PlayAt(Frame);
+    ASSERT_EQ(CurBarIdx, PlayBar);
+    PopupAt(BetweenEighths(4, 4));
+    Form->AudRtClickMenu_InsertBarline_MI->trigger();
+    EXPECT_EQ(BeatMapStretch->BarInfoFindBarIdxOfSamp(Frame), PlayBar + 1);
+    EXPECT_EQ(CurBarIdx, PlayBar + 1);
+    EXPECT_EQ(Form->VertScroll->value(), PlayBar + 1);
+  }
 }
 
 TEST_F(GridEdit, DeleteBarJoinsTheBarUnderThePopupPointToTheOneBeforeIt) {
