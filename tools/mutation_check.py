@@ -230,8 +230,8 @@ MUTATIONS = [
       "constexpr double FilterBankQ = 17.31516;", "constexpr double FilterBankQ = 17.3;"),
     M("filter bank", "scaling exponent 0.3333333333 -> 1/3", BANK_H,
       "constexpr double HarmScalingExponent = 0.3333333333;", "constexpr double HarmScalingExponent = 1.0 / 3.0;"),
-    M("filter bank", "band-pass output gain 1.0 -> 1.01", BANK,
-      "FilterBankQ, 1.0, RBJBandPass);", "FilterBankQ, 1.01, RBJBandPass);"),
+    # Not listed: the band-pass gain passed when the bank makes its coefficients. A band-pass
+    # applies its gain to its output, which the bank never uses, so no value can change a result.
     M("filter bank", "scaling reads the fifth instead of the octave", BANK,
       "SCPow(RawLevelAry[n + 12] * RawLevelAry[n]", "SCPow(RawLevelAry[n + 7] * RawLevelAry[n]"),
     M("filter bank", "scan reaches an octave up instead of 19 notes", BANK,
@@ -252,8 +252,9 @@ MUTATIONS = [
       "const double step = 2.0 * Pi / 2048.0;", "const double step = 2.0 * Pi / 2047.0;"),
     M("digital filters", "Hamming position step 2047 / N", DIGFILT,
       "const double gainTableInc = 2048.0 / NumFramesToProc;", "const double gainTableInc = 2047.0 / NumFramesToProc;"),
-    M("digital filters", "Hamming position truncated without the 1e-13", DIGFILT,
-      "int i = static_cast<int>(gainTableIdx + SCTruncAdjust);", "int i = static_cast<int>(gainTableIdx);"),
+    # Not listed: the 1e-13 added to the Hamming position before it is truncated. It moves the
+    # index only where the position lies within 1e-13 below a table entry, and there both pairs of
+    # entries give the same float (seen for every length up to 20000 frames).
     M("digital filters", "corner ceiling 0.47619 -> 0.49 of the rate", DIGFILT,
       "constexpr double FcCeilingOfFs = 0.47619;", "constexpr double FcCeilingOfFs = 0.49;"),
     M("digital filters", "smallest Q 0.5 -> 0.4", DIGFILT,

@@ -247,6 +247,8 @@ TEST(TRBJFilt, SteadyResponseOfEachModeToSines) {
       {"notch passes far notes", RBJNotch, 1000, 1, 1, 100, 1.0, 0.02},
       {"all-pass keeps level at the centre", RBJAllPass, 1000, 1, 1, 1000, 1.0, 1e-3},
       {"all-pass keeps level elsewhere", RBJAllPass, 1000, 1, 1, 5000, 1.0, 1e-3},
+      {"all-pass output gain", RBJAllPass, 1000, 1, 0.5, 5000, 0.5, 1e-3},
+      {"notch output gain", RBJNotch, 1000, 1, 0.5, 100, 0.5, 0.02},
       {"peaking boost at the centre", RBJPeaking, 1000, 1, 2, 1000, 2.0, 1e-3},
       {"peaking cut at the centre", RBJPeaking, 1000, 1, 0.5, 1000, 0.5, 1e-3},
       {"peaking leaves far notes", RBJPeaking, 1000, 1, 2, 20, 1.0, 0.01},
