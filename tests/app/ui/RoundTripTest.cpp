@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -18,12 +17,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +29,9 @@
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/PaintBox.h"
+#include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/TextSlider2.h"
@@ -44,7 +43,6 @@
 #include "harmony/FilterBank.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
-#include "platform/MessageBoxes.h"
 #include "support/AudioFixture.h"
 #include "support/ByteFile.h"
 #include "support/ChordSong.h"
@@ -91,49 +89,6 @@ size_t BarOff(int32_t Bar) { return OffBars + QVLBarSize * static_cast<size_t>(B
 TChord ChordAt(const std::vector<uint8_t>& B, int32_t Bar, int32_t Slot) {
   const size_t O = BarOff(Bar) + ChordsOff + 5 * static_cast<size_t>(Slot);
   return {B.at(O), B.at(O + 1), B.at(O + 2), B.at(O + 3), B.at(O + 4)};
-}
-
-// Answers each question by its caption from a script (No once the script is used up) and
-// records every box.
-class TScriptedBoxes final : public Platform::IMessageBoxes {
- public:
-  TScriptedBoxes() { Platform::SetMessageBoxes(this); }
-  ~TScriptedBoxes() override { Platform::SetMessageBoxes(nullptr); }
-  void ShowOk(const std::string& Text, const std::string& Caption) override { Shown.emplace_back(Text, Caption); }
-  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
-    Asked.emplace_back(Text, Caption);
-    auto& Script = Answers[Caption];
-    if (Script.empty()) return false;
-    const bool A = Script.front();
-    Script.pop_front();
-    return A;
-  }
-  void Beep() override {}
-  void Answer(uint16_t CaptionId, bool Yes) { Answers[PS(CaptionId)].push_back(Yes); }
-  std::vector<std::string> AskedCaptions() const {
-    std::vector<std::string> C;
-    for (const auto& Q : Asked) C.push_back(Q.second);
-    return C;
-  }
-
-  std::vector<std::pair<std::string, std::string>> Shown, Asked;  // text, caption
-
- private:
-  std::map<std::string, std::deque<bool>> Answers;
-};
-
-// Runs a real event loop (idle passes included) until Done holds; false when it never does.
-bool RunEventLoopUntil(const std::function<bool()>& Done, int TimeoutMs = 120000) {
-  if (Done()) return true;
-  QEventLoop Loop;
-  QTimer Poll;
-  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-    if (Done()) Loop.quit();
-  });
-  QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
-  Poll.start(5);
-  Loop.exec();
-  return Done();
 }
 
 const std::string OKOrCancel() { return PS(15370); }
