@@ -171,7 +171,7 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
   D.TimeSigDenomCombo->setCurrentIndex(TSDen > 4 || NumIdx + 2 > NumeratorOverFourLimit ? 1 : 0);
   SetSliderRange(*D.BeginBarTS, MinBar, MinBar + BarSliderSpan, StartBar);
   SetSliderRange(*D.EndBarTS, MinBar, MinBar + BarSliderSpan, EndBar);
-  // Every showing starts on OK, as the design has it, so Enter accepts unless the user moves on.
+  // Every showing starts on OK, so Enter accepts unless the user moves on.
   D.OKBtn->setFocus();
 
   if (D.exec() != QDialog::Accepted) return false;
