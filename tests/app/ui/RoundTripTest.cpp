@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "app/AudioOutput.h"
+#include "app/ChordSheet.h"
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
@@ -43,6 +45,7 @@
 #include "harmony/FilterBank.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/ui/Colors.h"
 #include "support/AudioFixture.h"
 #include "support/ByteFile.h"
 #include "support/ChordSong.h"
@@ -651,9 +654,19 @@ TEST_F(RoundTrip, TheHostsFlagWordsAndChordBytesAreShownAndSentBackAsStored) {
   EXPECT_EQ(BarInfoAry[5].HalfBarTChord[0], NoRoot);
   EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[0].View(), "");
   EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[1].View(), "Dm");
-  // Drawn like any marked bar, with the bare bar number.
+  // Drawn like any marked bar other than a part a or b: the number cell red, as bar one's, with
+  // the bare bar number.
   Form->InvalidateAudioPanelParts(true, true, true, true, true);
-  for (TPaintBox* View : {Form->CSheetPB, Form->CStripPB}) EXPECT_FALSE(View->grab().isNull());
+  const QImage Sheet = Form->CSheetPB->grab().toImage();
+  Form->CalcCSheetVOffset();
+  const int32_t DY = Form->CSRowTopPixelAry[Form->CSTopVisibleRow];
+  for (int32_t Bar : {5, 6}) {
+    SCOPED_TRACE(Bar);
+    const TRect32& R = BarInfoAry[Bar].PartMarkerRect;
+    ASSERT_LE(R.Bottom - DY, Sheet.height());
+    EXPECT_EQ(Platform::FromQColor(Sheet.pixelColor(R.Right - 2, R.Top - DY + 1)), 0x0000FFu);
+    EXPECT_EQ(CSBarLabel(BarInfoAry[Bar]), std::to_string(BarInfoAry[Bar].BarNum + 1));
+  }
 
   Click(Form->OKBut);
   ASSERT_TRUE(WindowEnds());
