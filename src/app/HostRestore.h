@@ -40,8 +40,9 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song);
 // The chord-sheet flags and locked chords of all 2001 entries from the main record, when it holds
 // results. The host's flag word is taken as stored, part marker, locks and any other bit; only
 // the bar-one bit stays as the grid has it. A locked chord comes back with the bytes stored and
-// the text they name (none for bytes outside the naming tables); a locked second half whose
-// stored eighth count puts its slot past the bar's twelve is left empty.
+// the text they name: a root that is no note name gives no text, while a slash bass that is none,
+// or a chord type without a name, adds nothing to the root's (root C with bass 18 reads "C"); a
+// locked second half whose stored eighth count puts its slot past the bar's twelve is left empty.
 void RestoreLockedChords();
 
 // Before a song opened by hand, which takes nothing from the host: every entry's flag word

@@ -27,9 +27,12 @@ void HammingWin(const float* pSrcSamp, int32_t SrcStartSampFrame, float* pDestSa
   float* dest = pDestSamp + DestStartFrame;
   // The step is taken to nearest; everything in the loop truncates: the position as it
   // accumulates, the interpolation, the product and its store as a float. This file is built
-  // with -frounding-math, so none of it is folded or moved as if it rounded to nearest.
-  const double gainTableInc = 2048.0 / NumFramesToProc;
+  // with -frounding-math, so none of it is folded as if it rounded to nearest. GCC may still move
+  // arithmetic that touches no memory past the mode change, so the step goes through a volatile
+  // before it.
+  const volatile double gainTableIncNearest = 2048.0 / NumFramesToProc;
   SCSetChopMode();
+  const double gainTableInc = gainTableIncNearest;
   double gainTableIdx = 0.0;
   for (int32_t k = 0; k < NumFramesToProc; ++k) {
     int i = static_cast<int>(gainTableIdx + SCTruncAdjust);

@@ -95,8 +95,6 @@ std::optional<std::string> ResolveFileNoCase(const std::string& Path) {
   return FindFileNoCase(Path.substr(0, slash + 1), Path.substr(slash + 1));
 }
 
-bool FileExists(const std::string& Path) { return ResolveFileNoCase(Path).has_value(); }
-
 std::optional<uint64_t> FreeSpaceOfCurrentDrive() { return FreeSpaceQuery ? FreeSpaceQuery() : StatvfsFreeSpace(); }
 
 void SetFreeSpaceQuery(TFreeSpaceQuery Query) { FreeSpaceQuery = Query; }

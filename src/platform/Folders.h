@@ -33,8 +33,6 @@ bool SetCurrentDir(const std::string& Folder);
 std::optional<std::string> FindFileNoCase(const std::string& Folder, const std::string& Name);
 // Path split at its last '/' and looked up with FindFileNoCase.
 std::optional<std::string> ResolveFileNoCase(const std::string& Path);
-// True when Path names a regular file, its name matched without regard to case.
-bool FileExists(const std::string& Path);
 
 // Free bytes of the drive holding the current directory available to this user; nullopt when
 // the query fails.

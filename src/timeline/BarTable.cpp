@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "common/SampleConversion.h"
 #include "timeline/BarTableDetail.h"
@@ -92,12 +93,10 @@ void ClearUnlockedChords(TBarInfo& Bar) {
 
 void ClearNoteSlots(TAnalysisFrame& Frame) {
   // Whole arrays at once: a full clear of the table empties 24,012 frames.
-  static constexpr int32_t NoNotes[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  static_assert(sizeof Frame.LoudestChordNote == sizeof NoNotes && sizeof Frame.LoudestBassNote <= sizeof NoNotes);
-  std::memcpy(Frame.LoudestBassNote, NoNotes, sizeof Frame.LoudestBassNote);
-  std::memcpy(Frame.LoudestBassNoteVel, NoNotes, sizeof Frame.LoudestBassNoteVel);
-  std::memcpy(Frame.LoudestChordNote, NoNotes, sizeof Frame.LoudestChordNote);
-  std::memcpy(Frame.LoudestChordNoteVel, NoNotes, sizeof Frame.LoudestChordNoteVel);
+  std::fill(std::begin(Frame.LoudestBassNote), std::end(Frame.LoudestBassNote), -1);
+  std::fill(std::begin(Frame.LoudestBassNoteVel), std::end(Frame.LoudestBassNoteVel), -1);
+  std::fill(std::begin(Frame.LoudestChordNote), std::end(Frame.LoudestChordNote), -1);
+  std::fill(std::begin(Frame.LoudestChordNoteVel), std::end(Frame.LoudestChordNoteVel), -1);
 }
 
 void ResetAnalysisFrames(TBarInfo& Bar) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -29,6 +30,9 @@ namespace {
 // fixed offset.
 static_assert(std::endian::native == std::endian::little,
               "the exchange images are copied as this machine holds numbers");
+// The host's reals are IEEE 754 doubles; the records hold no other floating-point type.
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8,
+              "the exchange images' reals are copied as this machine holds doubles");
 
 // Offsets in "QVLPT.bin".
 namespace MainOff {

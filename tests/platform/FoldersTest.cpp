@@ -92,9 +92,9 @@ TEST_F(FoldersTest, FileNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(Platform::FindFileNoCase(folder, "fontname.ini"), std::nullopt);
   EXPECT_EQ(Platform::FindFileNoCase(folder, "Language.In"), std::nullopt);
   EXPECT_EQ(Platform::FindFileNoCase(folder + "missing/", "Language.Ini"), std::nullopt);
-  EXPECT_TRUE(Platform::FileExists(folder + "LANGUAGE.ini"));
-  EXPECT_FALSE(Platform::FileExists(folder + "fontname.ini"));
-  EXPECT_FALSE(Platform::FileExists(folder + "other.ini"));
+  EXPECT_EQ(Platform::ResolveFileNoCase(folder + "LANGUAGE.ini"), folder + "language.INI");
+  EXPECT_EQ(Platform::ResolveFileNoCase(folder + "fontname.ini"), std::nullopt);
+  EXPECT_EQ(Platform::ResolveFileNoCase(folder + "other.ini"), std::nullopt);
 
   // An exact match is preferred; otherwise the first name in order.
   Touch(folder + "Language.Ini");

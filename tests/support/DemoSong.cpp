@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "support/ChordSong.h"
 #include "timeline/HostExchange.h"
 
@@ -26,7 +27,9 @@ TDemoSong WriteDemoSong(const std::filesystem::path& Folder) {
   // A fresh hand-over: the host names the song and sends no earlier results.
   ClearQVLExchange();
   QVLExchange.FileVersion = 2;
-  QVLExchange.InWavFileName.Assign(Wav);
+  // The program reads the name in the ANSI code page, as the host writes it.
+  QVLExchange.InWavFileName.Assign(
+      Platform::Utf8ToAnsi(Wav, Platform::AnsiCodePage(), sizeof QVLExchange.InWavFileName.Ch));
   QVLExchange.SongTitle.Assign("Quorvel demo");
   std::vector<uint8_t> Bytes;
   EncodeQVLExchange(QVLExchange, Bytes);

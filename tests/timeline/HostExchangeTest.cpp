@@ -12,6 +12,7 @@
 
 #include "platform/Folders.h"
 #include "support/ByteFile.h"
+#include "support/DemoSong.h"
 #include "support/TempDir.h"
 #include "timeline/GridTestSupport.h"
 
@@ -176,6 +177,18 @@ TEST_F(HostExchange, LoadTakesTheSongNameFromTheAnsiCodePageAndFindsItInAnyLette
     EXPECT_EQ(LoadQVLExchange(), !C.Found.empty());
     EXPECT_EQ(HostSongPath, C.Found);
   }
+}
+
+// The demo's hand-over names its song as the host would, so the program finds it in a folder
+// whose name has letters outside ASCII.
+TEST_F(HostExchange, TheDemoSongIsFoundInAFolderWithLettersOutsideAscii) {
+  unsetenv("QUORVEL_ANSI_CODEPAGE");
+  const std::filesystem::path Folder = Dir.Path() / "Lieder f\u00FCr \u00C7a";
+  const TDemoSong Demo = WriteDemoSong(Folder);
+  ASSERT_FALSE(Demo.WavPath.empty());
+  Platform::SetProgramFolder(Folder.string());
+  EXPECT_TRUE(LoadQVLExchange());
+  EXPECT_EQ(HostSongPath, Demo.WavPath);
 }
 
 class HostExchangeSave : public HostExchange {

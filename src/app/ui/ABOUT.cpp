@@ -81,7 +81,7 @@ void ShowAboutBox() {
   TAboutBox& Box = Own ? *Own : *AboutBox;
   if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
     const QRect S = Screen->geometry();
-    PlaceFrameCentredOn(Box, S.topLeft() + QPoint(S.width() / 2, S.height() / 2), S.size(), QApplication::activeWindow());
+    PlaceFrameCentredOn(Box, S.topLeft() + QPoint(S.width() / 2, S.height() / 2), S, QApplication::activeWindow());
   }
   Box.exec();
 }

@@ -12,10 +12,8 @@ inline void SetUpFixedDialog(QDialog& D, const char* Name, int Width, int Height
   D.setFixedSize(Width, Height);
 }
 
-// Every push button of a dialog takes Enter while it has the focus; the default button takes it
-// while no other button has the focus.
-
-// The default button: Enter presses it, and it accepts the dialog.
+// The default button accepts the dialog. It takes Enter while it has the focus, and while no
+// other button has it.
 inline QPushButton* MakeAcceptButton(QDialog& D, const char* Name, int Left, int Top, int Width, int Height) {
   auto* B = Make<QPushButton>(&D, Name, Left, Top, Width, Height);
   B->setDefault(true);
@@ -24,7 +22,8 @@ inline QPushButton* MakeAcceptButton(QDialog& D, const char* Name, int Left, int
   return B;
 }
 
-// The cancel button rejects the dialog, as Esc does, and as Enter does while it has the focus.
+// The cancel button rejects the dialog, as Esc does. Like every push button of a dialog, it takes
+// Enter while it has the focus.
 inline QPushButton* MakeRejectButton(QDialog& D, const char* Name, int Left, int Top, int Width, int Height) {
   auto* B = Make<QPushButton>(&D, Name, Left, Top, Width, Height);
   B->setAutoDefault(true);

@@ -112,9 +112,9 @@ bool RunEstimateTuningDlg(int32_t BarNum, int32_t Cents, int32_t Confidence) {
   else if (Screen)
     Over = Screen->geometry();
   if (Over.isValid()) {
-    const QSize ScreenSize = Screen ? Screen->geometry().size() : Over.size();
-    PlaceFrameCentredOn(D, QPoint(Over.x() + Over.width() / 2, Over.y() + Over.height() / 2), ScreenSize,
-                        AudioToMidiForm);
+    const QPoint Centre(Over.x() + Over.width() / 2, Over.y() + Over.height() / 2);
+    if (const QRect S = ScreenRectAt(Centre, AudioToMidiForm); !S.isNull())
+      PlaceFrameCentredOn(D, Centre, S, AudioToMidiForm);
   }
 
   return D.exec() == QDialog::Accepted;

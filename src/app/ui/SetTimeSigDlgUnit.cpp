@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 #include <exception>
 
@@ -163,9 +161,8 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
     }
   }
   TSetTimeSigDlg& D = *SetTimeSigDlg;
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  const QSize ScreenSize = Screen ? Screen->geometry().size() : D.size() + QSize(8, 8);
-  PlaceFrameCentredOn(D, MouseClickPt, ScreenSize, QApplication::activeWindow());
+  if (const QRect Screen = ScreenRectAt(MouseClickPt, QApplication::activeWindow()); !Screen.isNull())
+    PlaceFrameCentredOn(D, MouseClickPt, Screen, QApplication::activeWindow());
 
   // A meter no bar can hold is shown as the nearest one the lists allow, so OK never hands back
   // a bar of more than twelve eighths or a denominator of 0.
@@ -174,7 +171,7 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
   D.TimeSigDenomCombo->setCurrentIndex(TSDen > 4 || NumIdx + 2 > NumeratorOverFourLimit ? 1 : 0);
   SetSliderRange(*D.BeginBarTS, MinBar, MinBar + BarSliderSpan, StartBar);
   SetSliderRange(*D.EndBarTS, MinBar, MinBar + BarSliderSpan, EndBar);
-  // Every showing starts on OK, as the design has it, so Enter accepts unless the user moves on.
+  // Every showing starts on OK, so Enter accepts unless the user moves on.
   D.OKBtn->setFocus();
 
   if (D.exec() != QDialog::Accepted) return false;

@@ -1,6 +1,7 @@
 #include "common/ui/FramePlacement.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,9 +16,11 @@ QMargins ReportedMargins(const QWidget* W) {
   return Handle ? Handle->frameMargins() : QMargins();
 }
 
-int KeptInside(int Pos, int Size, int ScreenSize) {
-  if (Pos < ScreenEdgeGap) return ScreenEdgeGap;
-  if (Pos + Size > ScreenSize - ScreenEdgeGap) return ScreenSize - ScreenEdgeGap - Size;
+// Pos of a span of Size kept ScreenEdgeGap inside the screen's span from ScreenStart up to (not
+// including) ScreenEnd.
+int KeptInside(int Pos, int Size, int ScreenStart, int ScreenEnd) {
+  if (Pos < ScreenStart + ScreenEdgeGap) return ScreenStart + ScreenEdgeGap;
+  if (Pos + Size > ScreenEnd - ScreenEdgeGap) return ScreenEnd - ScreenEdgeGap - Size;
   return Pos;
 }
 
@@ -34,14 +37,22 @@ QMargins FrameMarginsOf(const QWidget& Window, const QWidget* Near) {
   return {};
 }
 
-QPoint CentredFrameTopLeft(QPoint Centre, QSize FrameSize, QSize ScreenSize) {
-  return {KeptInside(Centre.x() - FrameSize.width() / 2, FrameSize.width(), ScreenSize.width()),
-          KeptInside(Centre.y() - FrameSize.height() / 2, FrameSize.height(), ScreenSize.height())};
+QPoint CentredFrameTopLeft(QPoint Centre, QSize FrameSize, const QRect& Screen) {
+  // QRect's right() and bottom() are the last pixels inside it.
+  return {KeptInside(Centre.x() - FrameSize.width() / 2, FrameSize.width(), Screen.left(), Screen.right() + 1),
+          KeptInside(Centre.y() - FrameSize.height() / 2, FrameSize.height(), Screen.top(), Screen.bottom() + 1)};
 }
 
-void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, QSize ScreenSize, const QWidget* Near) {
+QRect ScreenRectAt(QPoint Point, const QWidget* Near) {
+  const QScreen* Screen = QGuiApplication::screenAt(Point);
+  if (!Screen && Near) Screen = Near->screen();
+  if (!Screen) Screen = QGuiApplication::primaryScreen();
+  return Screen ? Screen->geometry() : QRect();
+}
+
+void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, const QRect& Screen, const QWidget* Near) {
   const QMargins M = FrameMarginsOf(Window, Near);
   const QSize Frame = Window.size().grownBy(M);
   // A window's position is that of its frame.
-  Window.move(CentredFrameTopLeft(Centre, Frame, ScreenSize));
+  Window.move(CentredFrameTopLeft(Centre, Frame, Screen));
 }

@@ -5,6 +5,7 @@
 // window of the program that has been shown stands in for it (they share one frame style).
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -15,8 +16,13 @@ class QWidget;
 QMargins FrameMarginsOf(const QWidget& Window, const QWidget* Near);
 
 // The top-left of a frame of FrameSize centred on Centre (halves rounded toward zero), moved in
-// where it would come closer than 4 pixels to an edge of a screen of ScreenSize.
-QPoint CentredFrameTopLeft(QPoint Centre, QSize FrameSize, QSize ScreenSize);
+// where it would come closer than 4 pixels to an edge of Screen, the screen's rectangle in the
+// desktop's coordinates (a screen beside or above another does not start at 0, 0).
+QPoint CentredFrameTopLeft(QPoint Centre, QSize FrameSize, const QRect& Screen);
 
-// Moves Window so its frame is centred on Centre and at least 4 pixels inside the screen.
-void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, QSize ScreenSize, const QWidget* Near);
+// The rectangle of the screen holding Point, else of Near's screen, else of the primary screen;
+// a null rectangle when there is no screen.
+QRect ScreenRectAt(QPoint Point, const QWidget* Near);
+
+// Moves Window so its frame is centred on Centre and at least 4 pixels inside Screen.
+void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, const QRect& Screen, const QWidget* Near);

@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <charconv>
 
@@ -165,9 +163,7 @@ int32_t RunTheSliderEditDlg(QWidget* AOwner, int32_t AHelpContext, int32_t Val, 
 
   // Centred on the owner, its frame kept 4 pixels inside the screen.
   const QPoint c = AOwner ? AOwner->mapToGlobal(QPoint(AOwner->width() / 2, AOwner->height() / 2)) : QPoint();
-  const QScreen* screen = AOwner && AOwner->screen() ? AOwner->screen() : QGuiApplication::primaryScreen();
-  const QSize screenSize = screen ? screen->geometry().size() : dlg->size() + QSize(8, 8);
-  PlaceFrameCentredOn(*dlg, c, screenSize, AOwner);
+  if (const QRect screen = ScreenRectAt(c, AOwner); !screen.isNull()) PlaceFrameCentredOn(*dlg, c, screen, AOwner);
 
   try {
     dlg->exec();

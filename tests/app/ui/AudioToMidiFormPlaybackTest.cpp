@@ -167,10 +167,11 @@ TEST_F(MainWindowPlayback, IdlePassesMoveTheMarkerAtMostOnceIn16Ms) {
   NextOnScreenPlaybackUpdateTime = 0;
   ASSERT_NE(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
 
-  // The 20 ms timer is stopped; a 2 ms ticker keeps the event queue emptying again and again
-  // for 200 ms. Each time it has emptied the window may step the marker; this watcher, connected
-  // after the window's own, sees each step as a new due time.
-  int Passes = 0;
+  // The 20 ms timer is stopped; a 2 ms ticker keeps waking the event loop, so the queue empties
+  // again and again, until the window has stepped the marker three times. Each time the queue
+  // has emptied the window may step the marker; this watcher, connected after the window's own,
+  // sees each step as a new due time.
+  int Passes = 0, Ticks = 0;
   std::vector<uint32_t> Dues;
   const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
     ++Passes;
@@ -179,18 +180,21 @@ TEST_F(MainWindowPlayback, IdlePassesMoveTheMarkerAtMostOnceIn16Ms) {
   });
   QEventLoop Loop;
   QTimer Ticker;
+  QObject::connect(&Ticker, &QTimer::timeout, [&] {
+    ++Ticks;
+    if (Dues.size() >= 3) Loop.quit();
+  });
   Ticker.start(2);
-  QTimer::singleShot(200, &Loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
   Loop.exec();
   QObject::disconnect(Watch);
 
   EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
   ASSERT_GE(Dues.size(), 3u);
-  EXPECT_LE(Dues.size(), 200u / 16 + 2);
   for (size_t I = 1; I < Dues.size(); ++I) EXPECT_GE(Dues[I] - Dues[I - 1], 16u) << I;
-  // Far more idle passes than steps, yet no spinning: the program waited between them.
-  EXPECT_GT(Passes, static_cast<int>(Dues.size()) * 2);
-  EXPECT_LT(Passes, 2000);
+  // No spinning: the loop waited between the passes, each woken by a tick or by what a step of
+  // the marker posted, however fast the machine runs.
+  EXPECT_LE(Passes, 2 * Ticks + 4 * static_cast<int>(Dues.size()) + 4);
 }
 
 TEST_F(MainWindowPlayback, DraggedMarkerIsWherePlayKeysStartButThePlayButtonStartsAtTheBeginning) {

@@ -9,13 +9,11 @@
 #include <QStyle>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +29,7 @@
 
 #include "app/AudioOutput.h"
 #include "app/Playback.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/ModalScript.h"
 #include "app/ui/PaintBox.h"
@@ -57,20 +56,6 @@ QString Text(std::initializer_list<uint16_t> Ids) {
   std::string S;
   for (uint16_t Id : Ids) S += PS(Id);
   return QString::fromStdString(S);
-}
-
-// Runs a real event loop (which, unlike processEvents, goes idle between events) until Done
-// holds; false when it never does.
-bool RunEventLoopUntil(const std::function<bool()>& Done) {
-  QEventLoop Loop;
-  QTimer Poll;
-  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-    if (Done()) Loop.quit();
-  });
-  QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-  Poll.start(5);
-  Loop.exec();
-  return Done();
 }
 
 void DeletePosted() {

@@ -2,16 +2,14 @@
 // half-bar cell, its commit (typed, emptied, refused, Enter on the idle pass) and the chord
 // sheet popup's Edit Chord, Remove Chord Edit and Remove All Chord Edits.
 #include <QAction>
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QTimer>
 #include <chrono>
-#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "app/ui/PaintBox.h"
+#include "app/ui/EventLoop.h"
 #include "harmony/ChordText.h"
 #include "app/ui/EditingFormFixture.h"
 
@@ -41,18 +39,6 @@ class ChordEditing : public TEditingFormTest {
     Form->CalcCSheetVOffset();
     const TRect32& R = BarInfoAry[B].HalfBarRect[Half];
     return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2 - Form->CSRowTopPixelAry[Form->CSTopVisibleRow]};
-  }
-  // Runs a real event loop until Done holds (or a few seconds pass).
-  static bool RunUntil(const std::function<bool()>& Done) {
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-      if (Done()) Loop.quit();
-    });
-    QTimer::singleShot(5000, &Loop, &QEventLoop::quit);
-    Poll.start(5);
-    Loop.exec();
-    return Done();
   }
 };
 
@@ -192,7 +178,7 @@ TEST_F(ChordEditing, EnterCommitsOnTheIdlePassAndARefusedTextBeeps) {
   Form->InplaceEdit->setText("Hm");
   Form->NeedToHideInplaceEdit = true;
   EXPECT_EQ(Form->InplaceEdit_State, 1);  // not inside the key's own handling
-  ASSERT_TRUE(RunUntil([&] { return !Form->NeedToHideInplaceEdit; }));
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
   EXPECT_EQ(Boxes.Beeps, 1);
   EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_EQ(Form->LastInplaceEditText, "Hm");  // for reopening the cell with it
@@ -203,7 +189,7 @@ TEST_F(ChordEditing, EnterCommitsOnTheIdlePassAndARefusedTextBeeps) {
   EXPECT_EQ(Form->InplaceEdit->text(), "Hm");
   Form->InplaceEdit->setText("Em");
   Form->NeedToHideInplaceEdit = true;
-  ASSERT_TRUE(RunUntil([&] { return !Form->NeedToHideInplaceEdit; }));
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
   EXPECT_EQ(Boxes.Beeps, 1);
   EXPECT_EQ(BarInfoAry[3].HalfBarChordStr[0].Str(), "Em");
 }

@@ -14,9 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -29,6 +27,7 @@
 #include "app/ui/FormSongSetup.h"
 #include "app/ui/ModalScript.h"
 #include "app/ui/PaintBox.h"
+#include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/Progress.h"
@@ -36,47 +35,12 @@
 #include "harmony/LockProbe.h"
 #include "harmony/ChordTemplates.h"
 #include "platform/Folders.h"
-#include "platform/MessageBoxes.h"
 #include "support/ByteFile.h"
 #include "support/TempDir.h"
 
 namespace {
 
 constexpr int32_t Rate = 44100;
-
-// Answers each question by its caption from a script (No once the script is used up) and
-// records every box.
-class TScriptedBoxes final : public Platform::IMessageBoxes {
- public:
-  TScriptedBoxes() { Platform::SetMessageBoxes(this); }
-  ~TScriptedBoxes() override { Platform::SetMessageBoxes(nullptr); }
-  void ShowOk(const std::string& Text, const std::string& Caption) override { Shown.emplace_back(Text, Caption); }
-  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
-    Asked.emplace_back(Text, Caption);
-    auto& Script = Answers[Caption];
-    if (Script.empty()) return false;
-    const bool A = Script.front();
-    Script.pop_front();
-    return A;
-  }
-  void Beep() override {}
-  void Answer(uint16_t CaptionId, bool Yes) { Answers[PS(CaptionId)].push_back(Yes); }
-  void Forget() {
-    Answers.clear();
-    Shown.clear();
-    Asked.clear();
-  }
-  std::vector<std::string> AskedCaptions() const {
-    std::vector<std::string> C;
-    for (const auto& Q : Asked) C.push_back(Q.second);
-    return C;
-  }
-
-  std::vector<std::pair<std::string, std::string>> Shown, Asked;  // text, caption
-
- private:
-  std::map<std::string, std::deque<bool>> Answers;
-};
 
 // The two-level progress of a song opening, failing once the song's audio has been read.
 class TFailingLoadProgress final : public IProgress2Level {

@@ -4,13 +4,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "app/ViewGeometry.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/EditingFormFixture.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "harmony/AnalysisDriver.h"
@@ -95,17 +94,6 @@ class KeyCommandsForm : public TEditingFormTest {
   int32_t StartOf(int32_t B) const { return BarInfoAry[B].EighthNoteSamp[0]; }
   int32_t MiddleOf(int32_t B) const { return StartOf(B) + BarInfoAry[B].BarDurSamps / 2; }
   static uint32_t PartMarker(int32_t B) { return BarInfoAry[B].CSFlags & CSF_PartMarkerMask; }
-  bool WaitUntil(const std::function<bool()>& Done) {
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-      if (Done()) Loop.quit();
-    });
-    QTimer::singleShot(5000, &Loop, &QEventLoop::quit);
-    Poll.start(2);
-    Loop.exec();
-    return Done();
-  }
 
   TKeySink* Sink = nullptr;
   TChordSong Song;
@@ -191,7 +179,7 @@ TEST_F(KeyCommandsForm, EditorArrowsCommitAndMoveOrBeepAndStayOnARefusedChord) {
   EXPECT_TRUE(Form->NeedToHideInplaceEdit);
   EXPECT_EQ(Form->InplaceEdit_State, 1);
   EXPECT_EQ(BarInfoAry[1].HalfBarChordStr[0].Str(), "F7");
-  EXPECT_TRUE(WaitUntil([&] { return Form->InplaceEdit_State == 0; }));
+  EXPECT_TRUE(RunEventLoopUntil([&] { return Form->InplaceEdit_State == 0; }));
   EXPECT_EQ(BarInfoAry[1].HalfBarChordStr[0].Str(), "Am");
   EXPECT_EQ(Boxes.Beeps, 1);
 }

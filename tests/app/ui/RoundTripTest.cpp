@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -18,21 +18,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/AudioOutput.h"
+#include "app/ChordSheet.h"
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/PaintBox.h"
+#include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/TextSlider2.h"
@@ -44,7 +45,7 @@
 #include "harmony/FilterBank.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
-#include "platform/MessageBoxes.h"
+#include "platform/ui/Colors.h"
 #include "support/AudioFixture.h"
 #include "support/ByteFile.h"
 #include "support/ChordSong.h"
@@ -91,49 +92,6 @@ size_t BarOff(int32_t Bar) { return OffBars + QVLBarSize * static_cast<size_t>(B
 TChord ChordAt(const std::vector<uint8_t>& B, int32_t Bar, int32_t Slot) {
   const size_t O = BarOff(Bar) + ChordsOff + 5 * static_cast<size_t>(Slot);
   return {B.at(O), B.at(O + 1), B.at(O + 2), B.at(O + 3), B.at(O + 4)};
-}
-
-// Answers each question by its caption from a script (No once the script is used up) and
-// records every box.
-class TScriptedBoxes final : public Platform::IMessageBoxes {
- public:
-  TScriptedBoxes() { Platform::SetMessageBoxes(this); }
-  ~TScriptedBoxes() override { Platform::SetMessageBoxes(nullptr); }
-  void ShowOk(const std::string& Text, const std::string& Caption) override { Shown.emplace_back(Text, Caption); }
-  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
-    Asked.emplace_back(Text, Caption);
-    auto& Script = Answers[Caption];
-    if (Script.empty()) return false;
-    const bool A = Script.front();
-    Script.pop_front();
-    return A;
-  }
-  void Beep() override {}
-  void Answer(uint16_t CaptionId, bool Yes) { Answers[PS(CaptionId)].push_back(Yes); }
-  std::vector<std::string> AskedCaptions() const {
-    std::vector<std::string> C;
-    for (const auto& Q : Asked) C.push_back(Q.second);
-    return C;
-  }
-
-  std::vector<std::pair<std::string, std::string>> Shown, Asked;  // text, caption
-
- private:
-  std::map<std::string, std::deque<bool>> Answers;
-};
-
-// Runs a real event loop (idle passes included) until Done holds; false when it never does.
-bool RunEventLoopUntil(const std::function<bool()>& Done, int TimeoutMs = 120000) {
-  if (Done()) return true;
-  QEventLoop Loop;
-  QTimer Poll;
-  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-    if (Done()) Loop.quit();
-  });
-  QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
-  Poll.start(5);
-  Loop.exec();
-  return Done();
 }
 
 const std::string OKOrCancel() { return PS(15370); }
@@ -696,9 +654,19 @@ TEST_F(RoundTrip, TheHostsFlagWordsAndChordBytesAreShownAndSentBackAsStored) {
   EXPECT_EQ(BarInfoAry[5].HalfBarTChord[0], NoRoot);
   EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[0].View(), "");
   EXPECT_EQ(BarInfoAry[5].HalfBarChordStr[1].View(), "Dm");
-  // Drawn like any marked bar, with the bare bar number.
+  // Drawn like any marked bar other than a part a or b: the number cell red, as bar one's, with
+  // the bare bar number.
   Form->InvalidateAudioPanelParts(true, true, true, true, true);
-  for (TPaintBox* View : {Form->CSheetPB, Form->CStripPB}) EXPECT_FALSE(View->grab().isNull());
+  const QImage Sheet = Form->CSheetPB->grab().toImage();
+  Form->CalcCSheetVOffset();
+  const int32_t DY = Form->CSRowTopPixelAry[Form->CSTopVisibleRow];
+  for (int32_t Bar : {5, 6}) {
+    SCOPED_TRACE(Bar);
+    const TRect32& R = BarInfoAry[Bar].PartMarkerRect;
+    ASSERT_LE(R.Bottom - DY, Sheet.height());
+    EXPECT_EQ(Platform::FromQColor(Sheet.pixelColor(R.Right - 2, R.Top - DY + 1)), 0x0000FFu);
+    EXPECT_EQ(CSBarLabel(BarInfoAry[Bar]), std::to_string(BarInfoAry[Bar].BarNum + 1));
+  }
 
   Click(Form->OKBut);
   ASSERT_TRUE(WindowEnds());

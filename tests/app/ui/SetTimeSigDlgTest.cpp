@@ -38,7 +38,7 @@ class SetTimeSigDialog : public testing::Test {
     });
   }
 
-  static QSize ScreenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+  static QRect ScreenRect() { return QGuiApplication::primaryScreen()->geometry(); }
 
   TSetTimeSigDlg* Dlg = nullptr;
   bool Seen = false;
@@ -74,24 +74,32 @@ TEST_F(SetTimeSigDialog, IsTheProgramsOneInstanceWithItsTextsAndTheSlidersInTheP
 }
 
 TEST_F(SetTimeSigDialog, StaysFourPixelsInsideTheScreen) {
-  const QSize Frame(266, 133), Screen(1000, 700);
+  const QSize Frame(266, 133);
+  // The first screen, and one to its right that stands higher (its top above the first's).
+  const QRect First(0, 0, 1000, 700), Second(1000, -200, 800, 600);
   struct TCase {
+    QRect Screen;
     QPoint Click, Want;
   } Cases[] = {
-      {{500, 300}, {500 - 133, 300 - 66}},     // centred on the click
-      {{990, 690}, {1000 - 4 - 266, 700 - 4 - 133}},
-      {{10, 10}, {4, 4}},
-      {{-50, 2000}, {4, 700 - 4 - 133}},
-      {{137, 70}, {4, 4}},                     // exactly at the margin: 137 - 133 = 4
+      {First, {500, 300}, {500 - 133, 300 - 66}},  // centred on the click
+      {First, {990, 690}, {1000 - 4 - 266, 700 - 4 - 133}},
+      {First, {10, 10}, {4, 4}},
+      {First, {-50, 2000}, {4, 700 - 4 - 133}},
+      {First, {137, 70}, {4, 4}},  // exactly at the margin: 137 - 133 = 4
+      {Second, {1400, 100}, {1400 - 133, 100 - 66}},
+      {Second, {1010, -190}, {1000 + 4, -200 + 4}},
+      {Second, {1790, 390}, {1800 - 4 - 266, 400 - 4 - 133}},
+      {Second, {1137, -130}, {1004, -196}},  // exactly at the margins
+      {Second, {1666, 329}, {1800 - 4 - 266, 329 - 66}},  // 3 pixels too far right; bottom at the margin
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.Click.x() << "," << C.Click.y());
-    EXPECT_EQ(CentredFrameTopLeft(C.Click, Frame, Screen), C.Want);
+    EXPECT_EQ(CentredFrameTopLeft(C.Click, Frame, C.Screen), C.Want);
   }
 
   // Opened near each screen edge, the dialog's frame (not only its inside) keeps 4 pixels from
   // it, shown the first time and again.
-  const QSize S = ScreenSize();
+  const QRect S = ScreenRect();
   const QPoint Clicks[] = {{S.width() - 2, S.height() / 2}, {1, 1}, {S.width() / 2, S.height() - 1},
                            {S.width() - 2, S.height() / 2}};
   for (const QPoint& Click : Clicks) {

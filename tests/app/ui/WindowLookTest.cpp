@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
@@ -16,14 +15,13 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "app/AudioOutput.h"
 #include "app/FakeAudioBackend.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/FormSongSetup.h"
 #include "app/ui/ProgramIcon.h"
 #include "app/ui/ProgramIconPixels.h"
@@ -35,19 +33,6 @@
 #include "support/TempDir.h"
 
 namespace {
-
-bool RunEventLoopUntil(const std::function<bool()>& Done, int TimeoutMs = 120000) {
-  if (Done()) return true;
-  QEventLoop Loop;
-  QTimer Poll;
-  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-    if (Done()) Loop.quit();
-  });
-  QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
-  Poll.start(5);
-  Loop.exec();
-  return Done();
-}
 
 // What W paints itself, children left out, on a transparent image the size of W.
 QImage OwnPaint(QWidget* W) {
