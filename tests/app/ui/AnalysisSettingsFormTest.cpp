@@ -22,6 +22,7 @@
 #include "app/TempoText.h"
 #include "app/ViewGeometry.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
@@ -566,15 +567,7 @@ TEST_F(AnalysisSettingsForm, SettingChangesWhileTheWorkerRunsLeaveNoStaleResults
     Spin(15);
     F.Analysis_DeClam_MI->trigger();
   }
-  QEventLoop Loop;
-  QTimer Poll;
-  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-    if (AllAnalysed()) Loop.quit();
-  });
-  QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
-  Poll.start(5);
-  Loop.exec();
-  ASSERT_TRUE(AllAnalysed());
+  ASSERT_TRUE(RunEventLoopUntil(AllAnalysed));
   F.BgndAnalyzeThread->Terminate();
 
   std::vector<TAnalysisFrame> Worker;
