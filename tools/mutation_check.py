@@ -251,7 +251,7 @@ MUTATIONS = [
     M("digital filters", "Hamming table step 2 pi / 2047", DIGFILT,
       "const double step = 2.0 * Pi / 2048.0;", "const double step = 2.0 * Pi / 2047.0;"),
     M("digital filters", "Hamming position step 2047 / N", DIGFILT,
-      "const double gainTableInc = 2048.0 / NumFramesToProc;", "const double gainTableInc = 2047.0 / NumFramesToProc;"),
+      "gainTableIncNearest = 2048.0 / NumFramesToProc;", "gainTableIncNearest = 2047.0 / NumFramesToProc;"),
     # Not listed: the 1e-13 added to the Hamming position before it is truncated. It moves the
     # index only where the position lies within 1e-13 below a table entry, and there both pairs of
     # entries give the same float (seen for every length up to 20000 frames).
