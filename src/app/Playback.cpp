@@ -32,10 +32,11 @@ std::atomic<double> LastWavWrtLatency{0.0};
 void SetLastWavWrt(int32_t SampLoc, double CurTimeSecs, double Latency) {
   const uint32_t Seq = LastWavWrtSeq.load(std::memory_order_relaxed);
   LastWavWrtSeq.store(Seq + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  LastWavWrtSampLoc.store(SampLoc, std::memory_order_relaxed);
-  LastWavWrtCurTimeSecs.store(CurTimeSecs, std::memory_order_relaxed);
-  LastWavWrtLatency.store(Latency, std::memory_order_relaxed);
+  // Release stores (rather than a fence, which the thread checker cannot follow): a reader that
+  // sees any new value also sees the odd sequence written before it.
+  LastWavWrtSampLoc.store(SampLoc, std::memory_order_release);
+  LastWavWrtCurTimeSecs.store(CurTimeSecs, std::memory_order_release);
+  LastWavWrtLatency.store(Latency, std::memory_order_release);
   LastWavWrtSeq.store(Seq + 2, std::memory_order_release);
 }
 
@@ -57,10 +58,10 @@ TLastWavWrt LastWavWrt() {
     const uint32_t Seq = LastWavWrtSeq.load(std::memory_order_acquire);
     if (Seq & 1u) continue;
     TLastWavWrt W;
-    W.SampLoc = LastWavWrtSampLoc.load(std::memory_order_relaxed);
-    W.CurTimeSecs = LastWavWrtCurTimeSecs.load(std::memory_order_relaxed);
-    W.Latency = LastWavWrtLatency.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads keep the second look at the sequence after the values.
+    W.SampLoc = LastWavWrtSampLoc.load(std::memory_order_acquire);
+    W.CurTimeSecs = LastWavWrtCurTimeSecs.load(std::memory_order_acquire);
+    W.Latency = LastWavWrtLatency.load(std::memory_order_acquire);
     if (LastWavWrtSeq.load(std::memory_order_relaxed) == Seq) return W;
   }
 }

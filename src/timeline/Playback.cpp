@@ -62,9 +62,10 @@ void TBeatMapStretch::ApplyOutIdx(double NewOutIdx, bool DoXFade) {
 void TBeatMapStretch::SetOutIdx(double NewOutIdx, bool DoXFade) {
   const uint32_t Seq = OutIdxRequestSeq.load(std::memory_order_relaxed);
   OutIdxRequestSeq.store(Seq + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  OutIdxRequestPos.store(NewOutIdx, std::memory_order_relaxed);
-  OutIdxRequestXFade.store(DoXFade, std::memory_order_relaxed);
+  // Release stores (rather than a fence, which the thread checker cannot follow): a renderer that
+  // sees either new value also sees the odd sequence written before it.
+  OutIdxRequestPos.store(NewOutIdx, std::memory_order_release);
+  OutIdxRequestXFade.store(DoXFade, std::memory_order_release);
   OutIdxRequestSeq.store(Seq + 2, std::memory_order_release);
   // Readers on this thread see the new position at once; a renderer replaces it with the
   // position it reaches once it has taken the request.
@@ -75,9 +76,9 @@ void TBeatMapStretch::SetOutIdx(double NewOutIdx, bool DoXFade) {
 void TBeatMapStretch::TakeOutIdxRequest() {
   const uint32_t Seq = OutIdxRequestSeq.load(std::memory_order_acquire);
   if (Seq == OutIdxRequestTakenSeq || (Seq & 1u)) return;
-  const double Pos = OutIdxRequestPos.load(std::memory_order_relaxed);
-  const bool XFade = OutIdxRequestXFade.load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // Acquire loads keep the second look at the sequence after the values.
+  const double Pos = OutIdxRequestPos.load(std::memory_order_acquire);
+  const bool XFade = OutIdxRequestXFade.load(std::memory_order_acquire);
   // Rewritten while it was read: the next buffer takes the newer one.
   if (OutIdxRequestSeq.load(std::memory_order_relaxed) != Seq) return;
   OutIdxRequestTakenSeq = Seq;
