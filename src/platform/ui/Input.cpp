@@ -1,9 +1,8 @@
 #include "platform/ui/Input.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QStyleHints>
-
-#include "platform/ui/Pointer.h"
 
 namespace Platform {
 
@@ -15,8 +14,16 @@ class TWindowSystemKeyState final : public IKeyState {
   bool CtrlIsDown() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
 };
 
+class TWindowSystemPointer final : public IPointer {
+ public:
+  QPoint Pos() override { return QCursor::pos(); }
+  void SetPos(const QPoint& ScreenPos) override { QCursor::setPos(ScreenPos); }
+};
+
 TWindowSystemKeyState WindowSystemKeyState;
 IKeyState* CurrentKeyState = &WindowSystemKeyState;
+TWindowSystemPointer WindowSystemPointer;
+IPointer* CurrentPointer = &WindowSystemPointer;
 
 }  // namespace
 
@@ -28,8 +35,10 @@ void SetKeyState(IKeyState* KeyState) { CurrentKeyState = KeyState ? KeyState : 
 
 int DoubleClickTimeMs() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
-QPoint GetCursorPos() { return Pointer().Pos(); }
+QPoint GetCursorPos() { return CurrentPointer->Pos(); }
 
-void SetCursorPos(const QPoint& ScreenPos) { Pointer().SetPos(ScreenPos); }
+void SetCursorPos(const QPoint& ScreenPos) { CurrentPointer->SetPos(ScreenPos); }
+
+void SetPointer(IPointer* Pointer) { CurrentPointer = Pointer ? Pointer : &WindowSystemPointer; }
 
 }  // namespace Platform

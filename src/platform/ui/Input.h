@@ -22,9 +22,20 @@ void SetKeyState(IKeyState* KeyState);
 // The system's double-click interval in milliseconds.
 int DoubleClickTimeMs();
 
-// Global screen position of the mouse pointer, and moving it there: a request the window
-// system may refuse, so read the position again to know where it is (platform/ui/Pointer.h).
+// Global screen position of the mouse pointer, and moving it there. Some window systems
+// (Wayland, some remote desktops) refuse to move it, so a move is a request: read the position
+// again to know where the pointer is.
 QPoint GetCursorPos();
 void SetCursorPos(const QPoint& ScreenPos);
+
+// Where GetCursorPos and SetCursorPos go: tests install a pointer that moves, or one that does not.
+class IPointer {
+ public:
+  virtual ~IPointer() = default;
+  virtual QPoint Pos() = 0;
+  virtual void SetPos(const QPoint& ScreenPos) = 0;
+};
+// nullptr puts the window system back.
+void SetPointer(IPointer* Pointer);
 
 }  // namespace Platform

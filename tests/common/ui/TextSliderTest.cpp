@@ -16,7 +16,6 @@
 #include "common/ui/TextSliderEdit2.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Pointer.h"
 
 namespace {
 
