@@ -79,9 +79,7 @@ void ShowAboutBox() {
   std::unique_ptr<TAboutBox> Own;
   if (!AboutBox) Own = std::make_unique<TAboutBox>();
   TAboutBox& Box = Own ? *Own : *AboutBox;
-  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-    const QRect S = Screen->geometry();
-    PlaceFrameCentredOn(Box, S.topLeft() + QPoint(S.width() / 2, S.height() / 2), S, QApplication::activeWindow());
-  }
+  if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    PlaceFrameCentredOn(Box, CentreOf(Screen->geometry()), QApplication::activeWindow());
   Box.exec();
 }

@@ -105,17 +105,12 @@ bool RunEstimateTuningDlg(int32_t BarNum, int32_t Cents, int32_t Confidence) {
   // user moves on.
   D.AcceptTuningBtn->setFocus();
 
-  const QScreen* Screen = QGuiApplication::primaryScreen();
   QRect Over;
   if (AudioToMidiForm)
     Over = AudioToMidiForm->frameGeometry();
-  else if (Screen)
+  else if (const QScreen* Screen = QGuiApplication::primaryScreen())
     Over = Screen->geometry();
-  if (Over.isValid()) {
-    const QPoint Centre(Over.x() + Over.width() / 2, Over.y() + Over.height() / 2);
-    if (const QRect S = ScreenRectAt(Centre, AudioToMidiForm); !S.isNull())
-      PlaceFrameCentredOn(D, Centre, S, AudioToMidiForm);
-  }
+  if (Over.isValid()) PlaceFrameCentredOn(D, CentreOf(Over), AudioToMidiForm);
 
   return D.exec() == QDialog::Accepted;
 }

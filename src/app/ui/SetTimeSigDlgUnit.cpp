@@ -161,8 +161,7 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
     }
   }
   TSetTimeSigDlg& D = *SetTimeSigDlg;
-  if (const QRect Screen = ScreenRectAt(MouseClickPt, QApplication::activeWindow()); !Screen.isNull())
-    PlaceFrameCentredOn(D, MouseClickPt, Screen, QApplication::activeWindow());
+  PlaceFrameCentredOn(D, MouseClickPt, QApplication::activeWindow());
 
   // A meter no bar can hold is shown as the nearest one the lists allow, so OK never hands back
   // a bar of more than twelve eighths or a denominator of 0.

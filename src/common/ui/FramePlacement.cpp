@@ -43,16 +43,14 @@ QPoint CentredFrameTopLeft(QPoint Centre, QSize FrameSize, const QRect& Screen) 
           KeptInside(Centre.y() - FrameSize.height() / 2, FrameSize.height(), Screen.top(), Screen.bottom() + 1)};
 }
 
-QRect ScreenRectAt(QPoint Point, const QWidget* Near) {
-  const QScreen* Screen = QGuiApplication::screenAt(Point);
+QPoint CentreOf(const QRect& R) { return R.topLeft() + QPoint(R.width() / 2, R.height() / 2); }
+
+void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, const QWidget* Near) {
+  const QScreen* Screen = QGuiApplication::screenAt(Centre);
   if (!Screen && Near) Screen = Near->screen();
   if (!Screen) Screen = QGuiApplication::primaryScreen();
-  return Screen ? Screen->geometry() : QRect();
-}
-
-void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, const QRect& Screen, const QWidget* Near) {
-  const QMargins M = FrameMarginsOf(Window, Near);
-  const QSize Frame = Window.size().grownBy(M);
+  if (!Screen) return;
+  const QSize Frame = Window.size().grownBy(FrameMarginsOf(Window, Near));
   // A window's position is that of its frame.
-  Window.move(CentredFrameTopLeft(Centre, Frame, Screen));
+  Window.move(CentredFrameTopLeft(Centre, Frame, Screen->geometry()));
 }

@@ -20,9 +20,9 @@ QMargins FrameMarginsOf(const QWidget& Window, const QWidget* Near);
 // desktop's coordinates (a screen beside or above another does not start at 0, 0).
 QPoint CentredFrameTopLeft(QPoint Centre, QSize FrameSize, const QRect& Screen);
 
-// The rectangle of the screen holding Point, else of Near's screen, else of the primary screen;
-// a null rectangle when there is no screen.
-QRect ScreenRectAt(QPoint Point, const QWidget* Near);
+// The middle of R, halves rounded toward its top-left.
+QPoint CentreOf(const QRect& R);
 
-// Moves Window so its frame is centred on Centre and at least 4 pixels inside Screen.
-void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, const QRect& Screen, const QWidget* Near);
+// Moves Window so its frame is centred on Centre and at least 4 pixels inside the screen holding
+// Centre (else Near's screen, else the primary one); with no screen at all it stays where it is.
+void PlaceFrameCentredOn(QWidget& Window, QPoint Centre, const QWidget* Near);

@@ -163,7 +163,7 @@ int32_t RunTheSliderEditDlg(QWidget* AOwner, int32_t AHelpContext, int32_t Val, 
 
   // Centred on the owner, its frame kept 4 pixels inside the screen.
   const QPoint c = AOwner ? AOwner->mapToGlobal(QPoint(AOwner->width() / 2, AOwner->height() / 2)) : QPoint();
-  if (const QRect screen = ScreenRectAt(c, AOwner); !screen.isNull()) PlaceFrameCentredOn(*dlg, c, screen, AOwner);
+  PlaceFrameCentredOn(*dlg, c, AOwner);
 
   try {
     dlg->exec();
