@@ -18,11 +18,13 @@ int32_t GblElementOfBar(int32_t FileVersion, int32_t BarIdx) {
   return FileVersion <= 2 ? BarIdx + 1 : BarIdx;
 }
 
-void SetHalfBarChord(TBarInfo& Bar, int32_t Half, const TChord& Chord) {
+// A locked chord with its text, shown and backed up alike (the whole bar's back-up is longer).
+template <typename TBack>
+void SetLockedChord(TChord& Slot, TStr32& Str, TBack& Back, const TChord& Chord) {
   const std::string Text = ChordStringOfTChord(Chord);
-  Bar.HalfBarTChord[Half] = Chord;
-  Bar.HalfBarChordStr[Half].Assign(Text);
-  Bar.HalfBarChordStrBack[Half].Assign(Text);
+  Slot = Chord;
+  Str.Assign(Text);
+  Back.Assign(Text);
 }
 
 }  // namespace
@@ -98,18 +100,15 @@ void RestoreLockedChords() {
     const uint32_t Flags = (X.CSFlagsAry[I] & ~CSF_Bar1) | (Bar.CSFlags & CSF_Bar1);
     Bar.CSFlags = Flags;
 
-    if (Flags & CSF_LockWholeBar) {
-      const std::string Text = ChordStringOfTChord(Q.TChords[0]);
-      Bar.BarTChord = Q.TChords[0];
-      Bar.BarChordStr.Assign(Text);
-      Bar.BarChordStrBack.Assign(Text);
-    }
-    if (Flags & CSF_LockFirstHalf) SetHalfBarChord(Bar, 0, Q.TChords[0]);
+    if (Flags & CSF_LockWholeBar) SetLockedChord(Bar.BarTChord, Bar.BarChordStr, Bar.BarChordStrBack, Q.TChords[0]);
+    if (Flags & CSF_LockFirstHalf)
+      SetLockedChord(Bar.HalfBarTChord[0], Bar.HalfBarChordStr[0], Bar.HalfBarChordStrBack[0], Q.TChords[0]);
     if (Flags & CSF_LockSecondHalf) {
       // The stored eighth count picks the slot; a count whose half lies past the bar's twelve
       // slots picks none, and the locked half is left empty.
       const int32_t Slot = Q.NumEighths / 2;
-      SetHalfBarChord(Bar, 1, Slot >= 0 && Slot < MaxEighthsPerBar ? Q.TChords[Slot] : TChord{});
+      SetLockedChord(Bar.HalfBarTChord[1], Bar.HalfBarChordStr[1], Bar.HalfBarChordStrBack[1],
+                     Slot >= 0 && Slot < MaxEighthsPerBar ? Q.TChords[Slot] : TChord{});
     }
   }
 }

@@ -382,7 +382,7 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void CancelButClick();
   void Exit_MIClick();
   // Asked before every close (CanClose arrives True): sends the results or not, as the user says.
-  // Refused while a song loads; a close that arrives while a command runs is refused and asked
+  // A close that arrives while a command runs (a song loading among them) is refused and asked
   // again once the command has returned.
   void FormCloseQuery(bool& CanClose);
   // Connects OK, Cancel, File > Open and File > Exit.
