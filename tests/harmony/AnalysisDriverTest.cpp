@@ -11,6 +11,7 @@
 
 #include "AnalysisTestSong.h"
 #include "LockProbe.h"
+#include "support/RecordingOneLevelProgress.h"
 #include "common/ProgressSink.h"
 
 namespace {
@@ -436,18 +437,14 @@ TEST(AnalysisDriver, FullAnalyzeSongOpensItsProgressBeforeTakingTheLock) {
   AddTone(Audio, 0, 2 * BarFrames + 4410, 45, 0.3f);
   S.Load(Audio);
   S.LayBars(0, 2, BarFrames);
-  class TLockWatch final : public IProgress {
-   public:
-    std::vector<bool> FreeAt;  // at the opening and at the first step
-    void OpenProgress(const std::string&, int32_t, bool) override { FreeAt.push_back(AnalysisLockFreeForOthers()); }
-    void UpdateProgress(bool, int32_t) override {
-      if (FreeAt.size() == 1) FreeAt.push_back(AnalysisLockFreeForOthers());
-    }
-    void CloseProgress() override {}
-  } Watch;
-  TProgressInstall Install(Watch);
+  TRecordingOneLevelProgress Watch;
+  std::vector<bool> FreeAt;  // at the opening and at the first step
+  Watch.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind == TRecordingOneLevelProgress::TCall::Open || (C.Kind == TRecordingOneLevelProgress::TCall::Update && FreeAt.size() == 1))
+      FreeAt.push_back(AnalysisLockFreeForOthers());
+  };
   S.Driver.FullAnalyzeSong();
-  EXPECT_EQ(Watch.FreeAt, (std::vector<bool>{true, false}));
+  EXPECT_EQ(FreeAt, (std::vector<bool>{true, false}));
   EXPECT_TRUE(EighthAnalysed(1, 7));
 }
 

@@ -2,6 +2,7 @@
 // A two-level progress sink that records every call, for checking the texts and step counts
 // that long operations report. Install it with TProgress2LevelInstall for the test's life.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,16 @@ struct TProgressCall {
 class TRecordingProgress2Level final : public IProgress2Level {
  public:
   std::vector<TProgressCall> Calls;
+  // Runs at every call, after it is recorded (to look at, or act on, the program's state meanwhile).
+  std::function<void(const TProgressCall&)> OnCall;
 
-  void OpenProgress1(const std::string& S, int32_t Max, bool) override { Calls.push_back({TProgressCall::Open1, S, Max}); }
-  void OpenProgress2(const std::string& S, int32_t Max, bool) override { Calls.push_back({TProgressCall::Open2, S, Max}); }
-  void UpdateProgress1(bool, int32_t Amount) override { Calls.push_back({TProgressCall::Update1, {}, Amount}); }
-  void UpdateProgress2(bool, int32_t Amount) override { Calls.push_back({TProgressCall::Update2, {}, Amount}); }
-  void CloseProgress1() override { Calls.push_back({TProgressCall::Close1, {}, 0}); }
-  void CloseProgress2(bool AutoInc) override { Calls.push_back({TProgressCall::Close2, {}, AutoInc ? 1 : 0}); }
-  void SetCaption2(const std::string& S) override { Calls.push_back({TProgressCall::Caption2, S, 0}); }
+  void OpenProgress1(const std::string& S, int32_t Max, bool) override { Add({TProgressCall::Open1, S, Max}); }
+  void OpenProgress2(const std::string& S, int32_t Max, bool) override { Add({TProgressCall::Open2, S, Max}); }
+  void UpdateProgress1(bool, int32_t Amount) override { Add({TProgressCall::Update1, {}, Amount}); }
+  void UpdateProgress2(bool, int32_t Amount) override { Add({TProgressCall::Update2, {}, Amount}); }
+  void CloseProgress1() override { Add({TProgressCall::Close1, {}, 0}); }
+  void CloseProgress2(bool AutoInc) override { Add({TProgressCall::Close2, {}, AutoInc ? 1 : 0}); }
+  void SetCaption2(const std::string& S) override { Add({TProgressCall::Caption2, S, 0}); }
 
   // The calls of one kind, in order.
   std::vector<TProgressCall> OfKind(TProgressCall::TKind Kind) const {
@@ -32,6 +35,12 @@ class TRecordingProgress2Level final : public IProgress2Level {
     for (const TProgressCall& C : Calls)
       if (C.Kind == Kind) Out.push_back(C);
     return Out;
+  }
+
+ private:
+  void Add(const TProgressCall& C) {
+    Calls.push_back(C);
+    if (OnCall) OnCall(C);
   }
 };
 

@@ -42,22 +42,6 @@ namespace {
 
 constexpr int32_t Rate = 44100;
 
-// The two-level progress of a song opening, failing once the song's audio has been read.
-class TFailingLoadProgress final : public IProgress2Level {
- public:
-  TFailingLoadProgress() { SetProgress2LevelForm(this); }
-  ~TFailingLoadProgress() override { SetProgress2LevelForm(nullptr); }
-  void OpenProgress1(const std::string&, int32_t, bool) override {}
-  void OpenProgress2(const std::string&, int32_t, bool) override {}
-  void UpdateProgress1(bool, int32_t) override {}
-  void UpdateProgress2(bool, int32_t) override {
-    if (BeatMapStretch && BeatMapStretch->AudioAryNumSampFrames > 0) throw std::runtime_error("out of memory");
-  }
-  void CloseProgress1() override {}
-  void CloseProgress2(bool) override {}
-  void SetCaption2(const std::string&) override {}
-};
-
 // Ends the test program with a message when the scope has not ended in time: a hang is the
 // failure the test guards against, and waiting for the test runner's limit would hide it.
 class THangWatch {
@@ -87,8 +71,6 @@ class THangWatch {
   std::thread Watch;  // last: started once the rest exists
 };
 
-std::string OKOrCancel() { return PS(15370); }
-std::string AreYouSure() { return PS(15398); }
 std::string CannotWrite() { return PS(28); }
 
 class Closing : public testing::Test {
@@ -186,7 +168,7 @@ TEST_F(Closing, AFailedWriteAsksAndEveryWayOutCanStillLeave) {
   for (const auto& C : Cases) {
     for (const bool TryAgain : {false, true}) {
       SCOPED_TRACE(testing::Message() << C.What << (TryAgain ? ", try again" : ", leave"));
-      if (!Form) Start(true);
+      Start(true);
       if (testing::Test::HasFatalFailure()) return;
       std::filesystem::create_directory((C.SecondFails ? SecondPath() : MainPath()) + ".tmp");
       for (uint16_t Caption : C.YesTo) Boxes.Answer(Caption, true);
@@ -235,7 +217,8 @@ TEST_F(Closing, AFailedWriteAsksAndEveryWayOutCanStillLeave) {
 TEST_F(Closing, AnErrorWhileASongOpensLeavesNoSongAndTheWindowCanClose) {
   Start(false);
   {
-    TFailingLoadProgress Failing;
+    TLoadProbe Failing;
+    Failing.DuringLoad = [] { throw std::runtime_error("out of memory"); };
     InputName = SongPath();
     EXPECT_FALSE(DeliverGuarded([&] { return Form->OpenWavInFile(); }));
   }
@@ -254,31 +237,12 @@ TEST_F(Closing, AnErrorWhileASongOpensLeavesNoSongAndTheWindowCanClose) {
 // for the load and is asked once the song is ready.
 TEST_F(Closing, ACloseDuringASongOpeningIsAskedOnceTheSongIsReady) {
   Start(false);
-  class TClosingLoadProgress final : public IProgress2Level {
-   public:
-    explicit TClosingLoadProgress(QWidget* W) : Window(W) { SetProgress2LevelForm(this); }
-    ~TClosingLoadProgress() override { SetProgress2LevelForm(nullptr); }
-    void OpenProgress1(const std::string&, int32_t, bool) override {}
-    void OpenProgress2(const std::string&, int32_t, bool) override {}
-    void UpdateProgress1(bool, int32_t) override {}
-    void UpdateProgress2(bool, int32_t) override {
-      if (Closed) return;
-      Closed = true;
-      Window->close();
-    }
-    void CloseProgress1() override {}
-    void CloseProgress2(bool) override {}
-    void SetCaption2(const std::string&) override {}
-    bool Closed = false;
-
-   private:
-    QWidget* Window;
-  };
   {
-    TClosingLoadProgress Closing(Form);
+    TLoadProbe Closing;
+    Closing.DuringLoad = [&] { Form->close(); };
     InputName = SongPath();
     EXPECT_TRUE(Form->OpenWavInFile());
-    ASSERT_TRUE(Closing.Closed);
+    ASSERT_TRUE(Closing.Fired);
   }
   EXPECT_TRUE(Form->SongIsReady());
   EXPECT_TRUE(Form->isVisible());

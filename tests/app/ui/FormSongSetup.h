@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <functional>
 #include <string>
 
 #include "app/AudioOutput.h"
@@ -16,9 +17,29 @@
 #include "harmony/FilterBank.h"
 #include "support/AudioFixture.h"
 #include "support/ChordSong.h"
+#include "support/RecordingProgress.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
+
+// The two-level progress of a song opening, installed for its life. DuringLoad runs once, at the
+// first step of a second row after the song's audio has been read: there the load lets window
+// messages through, so input, a close or an error can arrive.
+struct TLoadProbe {
+  std::function<void()> DuringLoad;
+  bool Fired = false;
+  TRecordingProgress2Level Progress;
+  TProgress2LevelInstall Install{Progress};
+  TLoadProbe() {
+    Progress.OnCall = [this](const TProgressCall& C) {
+      if (Fired || C.Kind != TProgressCall::Update2 || !DuringLoad || !BeatMapStretch ||
+          BeatMapStretch->AudioAryNumSampFrames == 0)
+        return;
+      Fired = true;
+      DuringLoad();
+    };
+  }
+};
 
 // Every global the window, the song, the worker and the audio output keep between tests.
 inline void ClearFormTestGlobals() {

@@ -67,3 +67,7 @@ class TScriptedBoxes final : public Platform::IMessageBoxes {
  private:
   std::map<std::string, std::deque<bool>> Answers;
 };
+
+// The captions of the closing questions, as the scripts above answer them by caption.
+inline std::string OKOrCancel() { return PS(15370); }
+inline std::string AreYouSure() { return PS(15398); }

@@ -32,6 +32,7 @@
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/EventLoop.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
@@ -94,8 +95,6 @@ TChord ChordAt(const std::vector<uint8_t>& B, int32_t Bar, int32_t Slot) {
   return {B.at(O), B.at(O + 1), B.at(O + 2), B.at(O + 3), B.at(O + 4)};
 }
 
-const std::string OKOrCancel() { return PS(15370); }
-const std::string AreYouSure() { return PS(15398); }
 const std::string Bar1NotSet() { return PS(15378); }
 
 class RoundTrip : public testing::Test {
@@ -449,24 +448,6 @@ TEST_F(RoundTrip, AMainFileThatCannotBeWrittenAsksAndTryingAgainKeepsTheWindow) 
   EXPECT_EQ(U32At(ReadAll(MainPath()), OffDataIncluded), 0xFFFFFFFFu);
 }
 
-// Input that arrives while the song loads (the progress window lets events through).
-class TLoadProbe final : public IProgress2Level {
- public:
-  std::function<void()> DuringLoad;
-  bool Fired = false;
-  void OpenProgress1(const std::string&, int32_t, bool) override {}
-  void OpenProgress2(const std::string&, int32_t, bool) override {}
-  void UpdateProgress1(bool, int32_t) override {}
-  void UpdateProgress2(bool, int32_t) override {
-    if (Fired || !DuringLoad || !BeatMapStretch || BeatMapStretch->AudioAryNumSampFrames == 0) return;
-    Fired = true;
-    DuringLoad();
-  }
-  void CloseProgress1() override {}
-  void CloseProgress2(bool) override {}
-  void SetCaption2(const std::string&) override {}
-};
-
 TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
   WriteHostFiles([&](TQVLExchangeFmt& X) {
     // The host's earlier results, which a close during the load must not replace.
@@ -475,7 +456,6 @@ TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
     X.SongKeyNum = 6;
   });
   TLoadProbe Probe;
-  SetProgress2LevelForm(&Probe);
   bool PlayEnabledDuringLoad = true;
   bool ClosedDuringLoad = false;
   Probe.DuringLoad = [&] {
@@ -489,7 +469,6 @@ TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
     ClosedDuringLoad = !Form->isVisible();
   };
   StartProgram();
-  SetProgress2LevelForm(nullptr);
   ASSERT_TRUE(Probe.Fired);
   EXPECT_FALSE(PlayEnabledDuringLoad);
   EXPECT_FALSE(ClosedDuringLoad);
