@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -80,7 +81,9 @@ class TStepGate {
       const int32_t Mine = ++Holds;
       HeldAt = C;
       CV.notify_all();
-      CV.wait(G, [&] { return IsOpen || Released >= Mine; });
+      // A test that stops early never lets go: the step goes on, so the worker can still end.
+      if (!CV.wait_for(G, 60s, [&] { return IsOpen || Released >= Mine; }))
+        ADD_FAILURE() << "the worker was held in its step for a minute";
     };
   }
   // The cursor of the next step held after the last Release (or the first step), once it is held.
@@ -205,56 +208,57 @@ TEST(BackgroundThread, NoRepaintRequestsWhilePlaying) {
 }
 
 // A park or a restart that lands while a step is under way wins: the step finishes (the command
-// waits for it on the lock) but does not move the cursor on from where the command put it.
-TEST(BackgroundThread, CursorWrittenDuringAStepIsNotOverwritten) {
-  struct TCase {
-    const char* Name;
-    std::function<void()> Command;
-    TBgndCursor After;
-  };
-  for (const TCase& C : {TCase{"park", [] { EXPECT_EQ(BgndPark(), 0); }, {BgndParkedBarIdx, 0}},
-                         TCase{"restart at bar 2", [] { BgndRestartAt(2, 2); }, {2, 0}}}) {
-    SCOPED_TRACE(C.Name);
-    TAnalysisTestSong S;
+// waits for it on the lock) but does not move the cursor on from where the command put it. The
+// worker, on a song of three two-eighth bars, is held inside its first step (bar 0, eighth 0).
+class BackgroundThreadStep : public testing::Test {
+ protected:
+  void SetUp() override {
     LoadBars(S, 3);
     BgndPark();
-    TFakeHost Host;
-    TStepGate Gate;
-    TBGndAnalyzeThread Worker(S.Driver, Host, FastPauses, Gate.Hook());
+    Worker = std::make_unique<TBGndAnalyzeThread>(S.Driver, Host, FastPauses, Gate.Hook());
     BgndRestartFromStart();
-    const std::optional<TBgndCursor> Held = Gate.WaitHeld();
-    ASSERT_TRUE(Held.has_value());
-    EXPECT_EQ(*Held, (TBgndCursor{0, 0}));
-    C.Command();
-    Gate.Release();
-    if (C.After.BarIdx == BgndParkedBarIdx) {
-      {
-        // The lock comes free once the held step has ended; a parked worker makes no further step.
-        std::lock_guard Lock(AnalysisLock);
-        EXPECT_EQ(BgndCursorNow(), C.After);
-        EXPECT_TRUE(EighthAnalysed(0, 0));
-      }
-      PumpFor(Host, 20ms);
-      EXPECT_EQ(BgndCursorNow(), C.After);
-      // Restored, the worker completes the bar from the eighth it stood at.
-      Gate.Open();
-      BgndRestoreBar(0);
-      ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 1; }));
-      std::lock_guard Lock(AnalysisLock);
-      EXPECT_TRUE(EighthAnalysed(0, 1));
-    } else {
-      // The next step starts where the restart put the cursor, with the held step's eighth done.
-      EXPECT_EQ(Gate.WaitHeld(), std::optional<TBgndCursor>(C.After));
-      EXPECT_TRUE(EighthAnalysed(0, 0));
-      Gate.Open();
-      // The worker goes on from the restart; the rest of bar 0 and bar 1 wait for a later pass.
-      ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 3; }));
-      std::lock_guard Lock(AnalysisLock);
-      EXPECT_TRUE(EighthAnalysed(2, 1));
-      EXPECT_FALSE(EighthAnalysed(0, 1));
-      EXPECT_FALSE(EighthAnalysed(1, 0));
-    }
+    ASSERT_EQ(Gate.WaitHeld(), std::optional<TBgndCursor>(TBgndCursor{0, 0}));
   }
+
+  TAnalysisTestSong S;
+  TFakeHost Host;
+  TStepGate Gate;
+  std::unique_ptr<TBGndAnalyzeThread> Worker;  // last: ended before what it uses goes
+};
+
+TEST_F(BackgroundThreadStep, AParkDuringTheStepIsNotOverwritten) {
+  EXPECT_EQ(BgndPark(), 0);
+  Gate.Release();
+  const TBgndCursor Parked{BgndParkedBarIdx, 0};
+  {
+    // The lock comes free once the held step has ended; a parked worker makes no further step.
+    std::lock_guard Lock(AnalysisLock);
+    EXPECT_EQ(BgndCursorNow(), Parked);
+    EXPECT_TRUE(EighthAnalysed(0, 0));
+  }
+  PumpFor(Host, 20ms);
+  EXPECT_EQ(BgndCursorNow(), Parked);
+  // Restored, the worker completes the bar from the eighth it stood at.
+  Gate.Open();
+  BgndRestoreBar(0);
+  ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 1; }));
+  std::lock_guard Lock(AnalysisLock);
+  EXPECT_TRUE(EighthAnalysed(0, 1));
+}
+
+TEST_F(BackgroundThreadStep, ARestartDuringTheStepIsNotOverwritten) {
+  BgndRestartAt(2, 2);
+  Gate.Release();
+  // The next step starts where the restart put the cursor, with the held step's eighth done.
+  EXPECT_EQ(Gate.WaitHeld(), std::optional<TBgndCursor>(TBgndCursor{2, 0}));
+  EXPECT_TRUE(EighthAnalysed(0, 0));
+  Gate.Open();
+  // The worker goes on from the restart; the rest of bar 0 and bar 1 wait for a later pass.
+  ASSERT_TRUE(PumpUntil(Host, [] { return BgndBarIdx() == 3; }));
+  std::lock_guard Lock(AnalysisLock);
+  EXPECT_TRUE(EighthAnalysed(2, 1));
+  EXPECT_FALSE(EighthAnalysed(0, 1));
+  EXPECT_FALSE(EighthAnalysed(1, 0));
 }
 
 // The worker left at the eighth after a bar's last (or at a last eighth already analysed)
