@@ -58,7 +58,8 @@ TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown)
 
   constexpr int32_t Rate = 44100;
   std::vector<int16_t> Samples;
-  for (int32_t F = 0; F < Rate * 3; ++F) {
+  // Long enough that a stalled machine does not reach its end before the checks below.
+  for (int32_t F = 0; F < Rate * 10; ++F) {
     Samples.push_back(static_cast<int16_t>(F % 2000 - 1000));
     Samples.push_back(static_cast<int16_t>(1000 - F % 2000));
   }

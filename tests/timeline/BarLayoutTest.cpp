@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GridTestSupport.h"
+#include "SongTestSupport.h"
 #include "common/SampleConversion.h"
 #include "support/AudioFixture.h"
 #include "support/TempDir.h"
@@ -81,14 +82,7 @@ TEST(BarLayout, BarOneTakesTheLengthFittedForTheBarAfterIt) {
     SCOPED_TRACE(C.Name);
     auto Song = MakeSong(12 * 92000);
     std::vector<TCue> Cues;
-    const auto Beat = [&](int32_t Pos) {
-      TCue Cue{};
-      Cue.SampIdx = Pos;
-      Cue.Band = CUE_BAND_FULLRANGE;
-      Cue.PeakAmp = 10000;
-      Cue.Tempo = 120.0;
-      Cues.push_back(Cue);
-    };
+    const auto Beat = [&](int32_t Pos) { Cues.push_back(SongTest::MakeCue(Pos, CUE_BAND_FULLRANGE, 10000, 120.0)); };
     for (int32_t K = 1; K < 4; ++K) Beat(K * C.FirstBarBeat);
     for (int32_t Pos = C.SecondBarStart; Pos < 12 * 92000; Pos += 23000) Beat(Pos);
     SetCues(*Song, Cues);

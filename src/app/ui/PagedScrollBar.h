@@ -16,7 +16,6 @@ class TPagedScrollBar final : public QScrollBar {
     PageSize = Units;
     update();
   }
-  int GetPageSize() const { return PageSize; }
   // Where the thumb is drawn and where the mouse finds it.
   QRect ThumbRect() const {
     QStyleOptionSlider Option;

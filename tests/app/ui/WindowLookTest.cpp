@@ -67,7 +67,8 @@ class WindowLook : public testing::Test {
   void SetUp() override {
     ClearFormTestGlobals();
     Platform::SetProgramFolder(Dir.Path().string());
-    ASSERT_FALSE(WriteDemoSong(Dir.Path()).WavPath.empty());
+    Demo = WriteDemoSong(Dir.Path());
+    ASSERT_FALSE(Demo.WavPath.empty());
     // As the start routine does.
     QApplication::setWindowIcon(ProgramIcon());
   }
@@ -91,6 +92,7 @@ class WindowLook : public testing::Test {
   }
 
   TTempDir Dir;
+  TDemoSong Demo;
   TFakeAudioBackend Fake;
   TAudioBackendInstall FakeInstalled{Fake};
   TRecordingMessageBoxes Boxes;
@@ -121,7 +123,7 @@ TEST_F(WindowLook, TheStartedWindowOnTheDemoSong) {
 
   // The scroll thumb stands for the part of the song shown, 8 seconds of it.
   TPagedScrollBar& Bar = *Form->HorzScroll;
-  const double Shown = Form->WindowSampSize / BeatMapStretch->AudioAryNumSampFrames;
+  const double Shown = 8.0 / Demo.Seconds;
   const QRect Thumb = Bar.ThumbRect();
   const int Trough = Bar.width() - 2 * Bar.height();  // less the two arrow buttons
   EXPECT_NEAR(static_cast<double>(Thumb.width()) / Trough, Shown, 0.02) << Thumb.width() << " of " << Trough;
@@ -144,12 +146,11 @@ TEST_F(WindowLook, TheStartedWindowOnTheDemoSong) {
   ASSERT_TRUE(Out.save(Path));
   std::printf("screenshot: %s\n", Path.toLocal8Bit().constData());
 
-  // A click beside the thumb still moves by the large step, half a window, not by the page.
-  ASSERT_EQ(Bar.value(), 0);
-  ASSERT_NE(Bar.GetPageSize(), Bar.pageStep());
+  // A click beside the thumb still moves the view by the large step, half a window, not by the
+  // part of the song the thumb stands for.
+  ASSERT_EQ(Form->WavDisplayStartSamp, 0);
   QTest::mouseClick(&Bar, Qt::LeftButton, {}, QPoint(Thumb.right() + 20, Bar.height() / 2));
-  EXPECT_EQ(Bar.value(), Bar.pageStep());
-  EXPECT_EQ(Bar.pageStep(), CheckedRoundToInt32(std::min(Form->WindowSampSize / 2, MaxHorzScrollLargeChange)));
+  EXPECT_NEAR(Form->WavDisplayStartSamp, 8.0 * BeatMapStretch->SampRate / 2, Form->HorzScrollMul);
 }
 
 }  // namespace
