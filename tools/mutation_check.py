@@ -49,12 +49,20 @@ def M(group, label, file, original, replacement):
 ONSETS = "src/timeline/BeatMapStretchOnsets.cpp"
 TEMPO = "src/timeline/BeatMapStretchTempo.cpp"
 BARFIT = "src/timeline/BeatMapStretchBarFit.cpp"
+SONG = "src/timeline/BeatMapStretch.cpp"
+SAMPCONV = "src/common/SampleConversion.cpp"
 LAYOUT = "src/timeline/BarLayout.cpp"
 BANK_H = "src/harmony/FilterBank.h"
 BANK = "src/harmony/FilterBank.cpp"
 DIGFILT = "src/common/DigFilt.cpp"
 APP_SETTINGS = "src/app/AnalysisSettings.cpp"
 APP_RESTORE = "src/app/HostRestore.cpp"
+
+# Where the bar-one guess stops looking for candidates.
+BAR_ONE_SEARCH_END = "PCueAry[1].SampIdx + 2 * static_cast<int64_t>(BarAtAverage)"
+# The lines that make the mono copy of a stereo song for onset detection.
+STEREO_WORK_COPY = "SplitStereoShortToMonoShort(PAudioAryLeft, PAudioAryRight, Work, NumBytes);"
+STEREO_MIX = "StoreShort(OutMonoShortPtr, i, HalfSum(LoadShort(InMonoLeftShortPtr, i), LoadShort(InMonoRightShortPtr, i)));"
 
 MUTATIONS = [
     # Onset detection: band filters.
@@ -132,6 +140,20 @@ MUTATIONS = [
       "if (Gap >= m) {", "if (Gap > m) {"),
     M("onsets", "pruning: equal peaks keep the later cue", ONSETS,
       "PCueAry[i].PeakAmp >= PCueAry[i + 1].PeakAmp", "PCueAry[i].PeakAmp > PCueAry[i + 1].PeakAmp"),
+    # Onset detection: the mono mix of a stereo song.
+    M("onsets", "stereo mix: the left channel left out", SONG, STEREO_WORK_COPY,
+      "SplitStereoShortToMonoShort(PAudioAryRight, PAudioAryRight, Work, NumBytes);"),
+    M("onsets", "stereo mix: the right channel left out", SONG, STEREO_WORK_COPY,
+      "SplitStereoShortToMonoShort(PAudioAryLeft, PAudioAryLeft, Work, NumBytes);"),
+    M("onsets", "stereo mix: each channel at full weight", SAMPCONV, STEREO_MIX,
+      "StoreShort(OutMonoShortPtr, i, static_cast<int16_t>(LoadShort(InMonoLeftShortPtr, i) + "
+      "LoadShort(InMonoRightShortPtr, i)));"),
+    M("onsets", "stereo mix: each channel halved before the sum", SAMPCONV, STEREO_MIX,
+      "StoreShort(OutMonoShortPtr, i, static_cast<int16_t>((LoadShort(InMonoLeftShortPtr, i) >> 1) + "
+      "(LoadShort(InMonoRightShortPtr, i) >> 1)));"),
+    M("onsets", "stereo mix: the half-sum rounded toward zero", SAMPCONV, STEREO_MIX,
+      "StoreShort(OutMonoShortPtr, i, static_cast<int16_t>((LoadShort(InMonoLeftShortPtr, i) + "
+      "LoadShort(InMonoRightShortPtr, i)) / 2));"),
 
     # Tempo estimation.
     M("tempo", "window half-width Q/6 -> Q/5", TEMPO,
@@ -164,6 +186,8 @@ MUTATIONS = [
       "constexpr int32_t HighestTestTempo = 300;", "constexpr int32_t HighestTestTempo = 250;"),
     M("tempo", "window of 32 cues -> 31", TEMPO,
       "constexpr int32_t TempoWindowCues = 32;", "constexpr int32_t TempoWindowCues = 31;"),
+    M("tempo", "median of an even count: the lower of the two middle values", TEMPO,
+      "const auto Middle = Estimates.begin() + n / 2;", "const auto Middle = Estimates.begin() + (n - 1) / 2;"),
     M("tempo", "correction: five-bar limit -> six", TEMPO,
       "if (++Bars > 4) break;", "if (++Bars > 5) break;"),
     M("tempo", "correction: five-bar limit -> four", TEMPO,
@@ -202,11 +226,29 @@ MUTATIONS = [
       "ScoreASampSpacing(i, BarLen, 4, 2)", "ScoreASampSpacing(i, BarLen, 3, 2)"),
     M("bar fit", "bar-one guess: any band matches", BARFIT,
       "ScoreASampSpacing(i, BarLen, 4, 2)", "ScoreASampSpacing(i, BarLen, 4, 0)"),
-    M("bar fit", "bar-one guess searches three average bars", BARFIT,
-      "PCueAry[1].SampIdx + 2 * static_cast<int64_t>(BarAtAverage)",
+    M("bar fit", "bar-one guess searches three average bars", BARFIT, BAR_ONE_SEARCH_END,
       "PCueAry[1].SampIdx + 3 * static_cast<int64_t>(BarAtAverage)"),
     M("bar fit", "bar-one guess: equal scores, the later cue wins", BARFIT,
       "if (Score > BestScore) {", "if (Score >= BestScore) {"),
+    M("bar fit", "bar-one search ends two average bars after cue 0", BARFIT, BAR_ONE_SEARCH_END,
+      "PCueAry[0].SampIdx + 2 * static_cast<int64_t>(BarAtAverage)"),
+    M("bar fit", "bar-one search ends two average bars after cue 2", BARFIT, BAR_ONE_SEARCH_END,
+      "PCueAry[2].SampIdx + 2 * static_cast<int64_t>(BarAtAverage)"),
+    M("bar fit", "bar-one search ends two average bars after the song's start", BARFIT, BAR_ONE_SEARCH_END,
+      "2 * static_cast<int64_t>(BarAtAverage)"),
+    M("bar fit", "a substituted long candidate past the audio is not cut", BARFIT,
+      "  if (!Valid4 && BarStart + Len[FBBD_HI_IDX] >= NumFrames) Len[FBBD_HI_IDX] = NumFrames - 1 - BarStart;\n", ""),
+    M("bar fit", "a substituted long candidate ending on the frame count is not cut", BARFIT,
+      "BarStart + Len[FBBD_HI_IDX] >= NumFrames)", "BarStart + Len[FBBD_HI_IDX] > NumFrames)"),
+    M("bar fit", "a substituted long candidate is cut to the frame count", BARFIT,
+      "Len[FBBD_HI_IDX] = NumFrames - 1 - BarStart;", "Len[FBBD_HI_IDX] = NumFrames - BarStart;"),
+    M("bar fit", "a long candidate on a cue past the audio is cut too", BARFIT,
+      "if (!Valid4 && BarStart + Len[FBBD_HI_IDX] >= NumFrames)", "if (BarStart + Len[FBBD_HI_IDX] >= NumFrames)"),
+    M("bar fit", "a proposed barline on cue 0 counts as after it", BARFIT,
+      "} else if (ProposedBarline <= SampAt(0)) {", "} else if (ProposedBarline < SampAt(0)) {"),
+    M("bar fit", "cue 0 after the proposed barline is the long candidate however far", BARFIT,
+      "Len[FBBD_HI_IDX] = SampAt(0) - BarStart;\n    Valid4 = Len[FBBD_HI_IDX] <= MaxBarDur;",
+      "Len[FBBD_HI_IDX] = SampAt(0) - BarStart;\n    Valid4 = true;"),
 
     # Full bar-grid layout.
     M("layout", "bar one at the start within 16 ms instead of 15", LAYOUT,

@@ -141,8 +141,10 @@ double TBeatMapStretch::CalcMedianTempo(int32_t MinTempo, int32_t MaxTempo) {
   }
   double Result = Estimates[0];
   if (n > 1) {
-    std::nth_element(Estimates.begin(), Estimates.begin() + n / 2, Estimates.end());
-    Result = Estimates[static_cast<size_t>(n / 2)];
+    // Of an even count, the upper of the two middle values.
+    const auto Middle = Estimates.begin() + n / 2;
+    std::nth_element(Estimates.begin(), Middle, Estimates.end());
+    Result = *Middle;
   }
   Progress.CloseProgress2(true);
   return Result;

@@ -123,6 +123,11 @@ TEST_F(BarFitTest, BarOneIsTheEarliestBestScoringLowOrBroadbandCue) {
         Beat(5000 + 2 * Bar, CUE_BAND_FULLRANGE), Beat(5000 + 3 * Bar, CUE_BAND_FULLRANGE),
         Beat(5000 + 4 * Bar, CUE_BAND_FULLRANGE), Beat(5000 + 5 * Bar, CUE_BAND_FULLRANGE), Beat(5000 + 6 * Bar, CUE_BAND_FULLRANGE)},
        5000},
+      {"candidates end two average bars after cue 1, not after the song-start marker",
+       {Beat(441, CUE_BAND_WAVSTART), Beat(30000, CUE_BAND_FULLRANGE), Beat(30000 + 2 * Bar - 1, CUE_BAND_FULLRANGE),
+        Beat(30000 + 3 * Bar - 1, CUE_BAND_FULLRANGE), Beat(30000 + 4 * Bar - 1, CUE_BAND_FULLRANGE),
+        Beat(30000 + 5 * Bar - 1, CUE_BAND_FULLRANGE), Beat(30000 + 6 * Bar - 1, CUE_BAND_FULLRANGE)},
+       30000 + 2 * Bar - 1},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -165,24 +170,41 @@ TEST_F(BarFitTest, BarLengthMovesToTheCandidateThatFitsTheBeats) {
 TEST_F(BarFitTest, BarLengthCandidatesAroundTheProposal) {
   // A 4/4 bar from frame 44100 proposed at 88200 frames: a sixteenth shorter is 82688, a
   // sixteenth longer 93712. Candidates 0 and 4 come from the cues on either side of the proposed
-  // barline when they lie within those bounds, else from the mirror of the other or the bound.
+  // barline when they lie within those bounds, else from the mirror of the other or the bound; a
+  // long candidate made up so is cut to end on the last frame. With no cue after the barline the
+  // last cue is the short candidate, with none before it the first cue is the long one.
   const int32_t Start = 44100, P = 88200, Min = 82688, Max = 93712;
+  const TCue Marker = MakeCue(441, CUE_BAND_WAVSTART);
+  const auto At = [](int32_t Len) { return MakeCue(Start + Len); };  // a cue Len frames after the bar start
   struct TCase {
     const char* Name;
-    int32_t Before, After;  // lengths to the cues on either side of the proposed barline
+    std::vector<TCue> Cues;
     int64_t Lo, Hi;
+    uint32_t Frames = 2000000;
   };
   const TCase Cases[] = {
-      {"both cues within the bounds", 86000, 90500, 86000, 90500},
-      {"the early cue a little too early: the mirror of the late one", 81144, 91000, 2 * P - 91000, 91000},
-      {"the late cue a little too late: the mirror of the early one", 84000, 95256, 84000, 2 * P - 84000},
-      {"both a little outside: the bounds", 81144, 95256, Min, Max},
-      {"a cue exactly a sixteenth late is within", 86000, Max, 86000, Max},
+      {"both cues within the bounds", {Marker, At(0), At(86000), At(90500)}, 86000, 90500},
+      {"the early cue a little too early: the mirror of the late one", {Marker, At(0), At(81144), At(91000)},
+       2 * P - 91000, 91000},
+      {"the late cue a little too late: the mirror of the early one", {Marker, At(0), At(84000), At(95256)},
+       84000, 2 * P - 84000},
+      {"both a little outside: the bounds", {Marker, At(0), At(81144), At(95256)}, Min, Max},
+      {"a cue exactly a sixteenth late is within", {Marker, At(0), At(86000), At(Max)}, 86000, Max},
+      {"no cue after the barline: the mirror of the last cue", {Marker, At(0), At(86000)}, 86000, 2 * P - 86000},
+      {"that mirror's barline is the last frame: it stays", {Marker, At(0), At(86000)}, 86000, 2 * P - 86000,
+       Start + 2 * P - 86000 + 1},
+      {"that mirror's barline would be the frame count: cut to the last frame", {Marker, At(0), At(86000)}, 86000,
+       2 * P - 86000 - 1, Start + 2 * P - 86000},
+      {"no cue in reach: the long bound, cut to the last frame", {Marker, At(0)}, Min, 91999, Start + 92000},
+      {"a cue past the audio, as the merge's 10 ms can leave one, is not cut",
+       {Marker, At(0), At(86000), At(90500)}, 86000, 90500, Start + 90400},
+      {"the first cue after the barline is the long candidate", {At(90000), At(95000)}, 2 * P - 90000, 90000},
+      {"the proposed barline on the first cue: that cue, at the proposal", {At(P), At(P + 5000)}, P, P},
+      {"the first cue a little too late: the bounds", {At(Max + 1), At(Max + 5000)}, Min, Max},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto Song = FitSong(2000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(Start), MakeCue(Start + C.Before),
-                                  MakeCue(Start + C.After)});
+    auto Song = FitSong(C.Frames, C.Cues);
     TBarDurCandidates Fit;
     ASSERT_TRUE(Song->ScoreBarDurCandidates(8, 1, Start, P, Fit));
     EXPECT_EQ(Fit.Len[FBBD_LO_IDX], C.Lo);

@@ -59,6 +59,39 @@ TEST_F(OnsetTest, StepToAConstantGivesOneCueLookAheadBeforeTheRise) {
   EXPECT_EQ(Song->PHiCueAry, nullptr);
 }
 
+TEST_F(OnsetTest, StereoOnsetsAreThoseOfTheHalfSumOfBothChannels) {
+  // The channels differ, so each one alone, or any other mix, would find other onsets or other
+  // peaks. The mix is (left + right) shifted right with sign, so an odd negative sum rounds
+  // down: -10001 becomes -5001.
+  const int32_t F1 = 10000, F2 = 25000;
+  struct TOnset {
+    int32_t SampIdx;
+    int16_t PeakAmp;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<int16_t> Left, Right;
+    std::vector<TOnset> Expected;  // broadband cues after the song-start marker
+  };
+  const TCase Cases[] = {
+      {"each channel starts its own sound",
+       StepSamples(44100, F1, -10001), StepSamples(44100, F2, -7001), {{F1 - L, 5001}, {F2 - L, 8501}}},
+      {"channels in opposite phase cancel", StepSamples(44100, F1, 8000), StepSamples(44100, F1, -8000), {}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Song = ReadStereoSong(Dir, C.Left, C.Right);
+    ASSERT_TRUE(Song->IsStereo);
+    const std::vector<TCue> Cues = SongCues(*Song);
+    ASSERT_EQ(Cues.size(), C.Expected.size() + 1);
+    EXPECT_EQ(Cues[0].Band, CUE_BAND_WAVSTART);
+    for (size_t k = 0; k < C.Expected.size(); ++k) {
+      EXPECT_EQ(Cues[k + 1].SampIdx, C.Expected[k].SampIdx) << k;
+      EXPECT_EQ(Cues[k + 1].PeakAmp, C.Expected[k].PeakAmp) << k;
+    }
+  }
+}
+
 TEST_F(OnsetTest, RiseMustReachTheSensitivityFactor) {
   struct TCase {
     int16_t From, To;

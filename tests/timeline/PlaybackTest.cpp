@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "SongTestSupport.h"
 #include "support/AudioFixture.h"
 #include "support/TempDir.h"
 #include "timeline/BeatMapStretch.h"
@@ -28,11 +29,7 @@ class PlaybackTest : public ::testing::Test {
   // Writes the interleaved samples to a wave file and reads it into a fresh song object.
   std::unique_ptr<TBeatMapStretch> ReadSong(int32_t Channels, const std::vector<int16_t>& Interleaved,
                                             int32_t SampRate = 44100) {
-    const std::string Path = Dir.File("song" + std::to_string(NextFile++) + ".wav");
-    EXPECT_TRUE(WriteShortAudioFile(Path, SampRate, Channels, Interleaved));
-    auto Song = std::make_unique<TBeatMapStretch>();
-    EXPECT_TRUE(Song->ReadAndParseInWavFile(Path));
-    return Song;
+    return SongTest::ReadShortSong(Dir, Channels, Interleaved, SampRate, "song" + std::to_string(NextFile++) + ".wav");
   }
 
   // A song of NumFrames whose samples tell their own frame.

@@ -49,14 +49,33 @@ inline std::vector<int32_t> CuePositions(const TBeatMapStretch& Song) {
   return Out;
 }
 
-// Writes the mono samples to a wave file in Dir and reads it into a fresh song object.
-inline std::unique_ptr<TBeatMapStretch> ReadMonoSong(const TTempDir& Dir, const std::vector<int16_t>& Samples,
-                                                     int32_t SampRate = 44100, const std::string& Name = "song.wav") {
+// Writes the interleaved samples to a wave file in Dir and reads it into a fresh song object.
+inline std::unique_ptr<TBeatMapStretch> ReadShortSong(const TTempDir& Dir, int32_t Channels,
+                                                      const std::vector<int16_t>& Interleaved, int32_t SampRate,
+                                                      const std::string& Name) {
   const std::string Path = Dir.File(Name);
-  EXPECT_TRUE(WriteShortAudioFile(Path, SampRate, 1, Samples));
+  EXPECT_TRUE(WriteShortAudioFile(Path, SampRate, Channels, Interleaved));
   auto Song = std::make_unique<TBeatMapStretch>();
   EXPECT_TRUE(Song->ReadAndParseInWavFile(Path));
   return Song;
+}
+
+inline std::unique_ptr<TBeatMapStretch> ReadMonoSong(const TTempDir& Dir, const std::vector<int16_t>& Samples,
+                                                     int32_t SampRate = 44100, const std::string& Name = "song.wav") {
+  return ReadShortSong(Dir, 1, Samples, SampRate, Name);
+}
+
+// A stereo song of two channels of equal length.
+inline std::unique_ptr<TBeatMapStretch> ReadStereoSong(const TTempDir& Dir, const std::vector<int16_t>& Left,
+                                                       const std::vector<int16_t>& Right, int32_t SampRate = 44100,
+                                                       const std::string& Name = "song.wav") {
+  EXPECT_EQ(Left.size(), Right.size());
+  std::vector<int16_t> Interleaved;
+  for (size_t i = 0; i < Left.size() && i < Right.size(); ++i) {
+    Interleaved.push_back(Left[i]);
+    Interleaved.push_back(Right[i]);
+  }
+  return ReadShortSong(Dir, 2, Interleaved, SampRate, Name);
 }
 
 inline std::unique_ptr<TBeatMapStretch> ReadSong(const TTempDir& Dir, const TAudioFixture& Audio,

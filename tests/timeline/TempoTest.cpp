@@ -126,32 +126,46 @@ TEST_F(TempoTest, WithoutAMatchedIntervalTheChosenTestTempoIsTheEstimate) {
 }
 
 TEST_F(TempoTest, MedianIsTheMiddleOfTheEstimatesFromCue31On) {
-  // A slowly widening spacing gives every window its own estimate.
-  std::vector<TCue> Cues;
-  double Pos = 441, Spacing = 22050;
-  for (int32_t i = 0; i < 40; ++i) {
-    Cues.push_back(MakeCue(static_cast<int32_t>(Pos)));
-    Pos += Spacing;
-    Spacing += 60 + (i % 3) * 25;
-  }
-  auto Song = MakeListSong(5000000, Cues);
-  std::vector<double> Estimates;
-  for (int32_t k = 31; k < 40; ++k) {
-    double QuarterNote;
-    Estimates.push_back(Song->GuessTempo(k, 40, 160, QuarterNote));
-  }
-  std::sort(Estimates.begin(), Estimates.end());
-  ASSERT_LT(Estimates.front(), Estimates.back());
+  // A slowly widening spacing gives every window its own estimate, so the index taken shows.
+  // Of an even count the median is the upper of the two middle estimates.
+  struct TCase {
+    int32_t NumCues;
+    size_t Median;  // index among the estimates in ascending order
+  };
+  const TCase Cases[] = {
+      {40, 4},  // nine estimates at cues 31..39: the fifth smallest
+      {41, 5},  // ten: the sixth smallest, not the fifth
+      {33, 1},  // two: the larger
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.NumCues);
+    std::vector<TCue> Cues;
+    double Pos = 441, Spacing = 22050;
+    for (int32_t i = 0; i < C.NumCues; ++i) {
+      Cues.push_back(MakeCue(static_cast<int32_t>(Pos)));
+      Pos += Spacing;
+      Spacing += 60 + (i % 3) * 25;
+    }
+    auto Song = MakeListSong(5000000, Cues);
+    std::vector<double> Estimates;
+    for (int32_t k = 31; k < C.NumCues; ++k) {
+      double QuarterNote;
+      Estimates.push_back(Song->GuessTempo(k, 40, 160, QuarterNote));
+    }
+    std::sort(Estimates.begin(), Estimates.end());
+    ASSERT_EQ(std::adjacent_find(Estimates.begin(), Estimates.end()), Estimates.end());
 
-  TRecordingProgress2Level Progress;
-  TProgress2LevelInstall Install(Progress);
-  EXPECT_EQ(Song->CalcMedianTempo(40, 160), Estimates[4]);
+    TRecordingProgress2Level Progress;
+    TProgress2LevelInstall Install(Progress);
+    EXPECT_EQ(Song->CalcMedianTempo(40, 160), Estimates[C.Median]);
 
-  using C = TProgressCall;
-  std::vector<C> Expected = {{C::Open2, "Finding Median Tempo", 9}};
-  for (int32_t k = 0; k < 9; ++k) Expected.push_back({C::Update2, "", k});
-  Expected.push_back({C::Close2, "", 1});
-  EXPECT_EQ(Progress.Calls, Expected);
+    using P = TProgressCall;
+    const auto NumEstimates = static_cast<int32_t>(Estimates.size());
+    std::vector<P> Expected = {{P::Open2, "Finding Median Tempo", NumEstimates}};
+    for (int32_t k = 0; k < NumEstimates; ++k) Expected.push_back({P::Update2, "", k});
+    Expected.push_back({P::Close2, "", 1});
+    EXPECT_EQ(Progress.Calls, Expected);
+  }
 }
 
 TEST_F(TempoTest, MedianProgressStepsInHundredths) {
