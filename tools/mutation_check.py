@@ -381,6 +381,38 @@ MUTATIONS = [
     # Not listed: the same slips on the upper strength's test (u < 5). When u is below 5 and v is
     # not, both forms of the ratio stay below 1, and no limit of the tree is below 1.
 
+    # Bar chord recognition.
+    M("bar chords", "whole-bar method 1 takes two thirds of the first half", CHORDS,
+      "PercentRatio(O.XNumEarlyWinningRootsOfMod[Pc], H) >= 70)",
+      "PercentRatio(O.XNumEarlyWinningRootsOfMod[Pc], H) >= 67)"),
+    M("bar chords", "whole-bar method 1 needs more than three quarters", CHORDS,
+      "PercentRatio(O.XNumEarlyWinningRootsOfMod[Pc], H) >= 70)",
+      "PercentRatio(O.XNumEarlyWinningRootsOfMod[Pc], H) >= 76)"),
+    # Not listed: limits that no bar can tell apart from these. A half of one to six eighths holds
+    # no share between 67 and 75 % or between 50 and 60 %, so 70 may become anything from 68 to
+    # 75 and the half's 55 anything from 51 to 59; three methods give 0, 33, 67 or 100 %, so the
+    # first half's 99 may become anything from 67 to 99. Nor raising 99 past 100: when all three
+    # first-half methods agree on a root other than the whole bar's, that root holds over half of
+    # the first half, the whole bar's root has at most one vote, and the next step already takes
+    # the first-half chord.
+    M("bar chords", "half-bar method 2 takes half of the half", CHORDS,
+      "HalfLen) > 55)", "HalfLen) >= 50)"),
+    M("bar chords", "half-bar method 2 needs more than three fifths", CHORDS,
+      "HalfLen) > 55)", "HalfLen) > 60)"),
+    M("bar chords", "first-half chord preferred when two of three methods agree", CHORDS,
+      "FirstConfidence > 99 &&", "FirstConfidence > 66 &&"),
+    M("bar chords", "x/8 bass weight of eighth 6: 3 -> 2", CHORDS,
+      "{5, 5, 5, 5, 5, 5, 3, 1, 1, 2, 1, 1}", "{5, 5, 5, 5, 5, 5, 2, 1, 1, 2, 1, 1}"),
+    M("bar chords", "x/8 bass weight of eighth 6: 3 -> 4", CHORDS,
+      "{5, 5, 5, 5, 5, 5, 3, 1, 1, 2, 1, 1}", "{5, 5, 5, 5, 5, 5, 4, 1, 1, 2, 1, 1}"),
+    M("bar chords", "major seventh coming in: 4 added to the second half", CHORDS,
+      "(O.CompingMODSSecondHalfTotal[(F + 11) % 12] + 5.0)", "(O.CompingMODSSecondHalfTotal[(F + 11) % 12] + 4.0)"),
+    M("bar chords", "major seventh coming in: 6 added to the second half", CHORDS,
+      "(O.CompingMODSSecondHalfTotal[(F + 11) % 12] + 5.0)", "(O.CompingMODSSecondHalfTotal[(F + 11) % 12] + 6.0)"),
+    M("bar chords", "major seventh coming in: 4 added to the first half", CHORDS,
+      "(O.CompingMODSFirstHalfTotal[(F + 11) % 12] + 5.0)", "(O.CompingMODSFirstHalfTotal[(F + 11) % 12] + 4.0)"),
+    M("bar chords", "major seventh coming in: 6 added to the first half", CHORDS,
+      "(O.CompingMODSFirstHalfTotal[(F + 11) % 12] + 5.0)", "(O.CompingMODSFirstHalfTotal[(F + 11) % 12] + 6.0)"),
 ]
 
 DEFAULT_TESTS = ["tests_common", "tests_timeline", "tests_harmony", "tests_app"]
