@@ -156,6 +156,36 @@ TEST_F(ChordRecognition, ChordChangeAtTheHalf) {
   EXPECT_EQ(Bar.HalfBarTChord[1], Chord(8, 1));
 }
 
+// C major, then G major with E held over: the bass goes down a fourth. The bar keeps two chords
+// only when the major seventh of C (the B of G) comes in five times as strong as before, 5 added
+// to both sides: at 20 it is (20 + 5) / (0 + 5) = 5, at 19 short of it.
+TEST_F(ChordRecognition, DownAFourthIsTwoChordsWhenTheMajorSeventhComesIn) {
+  struct TCase {
+    int BVel;
+    bool Two;
+    int Method;
+    const char* Half1;
+  };
+  for (const TCase& T : {TCase{20, true, 0, "G"}, TCase{19, false, 4, ""}}) {
+    SCOPED_TRACE(T.BVel);
+    TBarInfo& Bar = MakeBar(Idx, 4, 4);
+    Fill(Bar, 0, 3, C, Notes({C, E, G}, 100));
+    Fill(Bar, 4, 7, G, Notes({G, D, E}, 100));
+    auto WithB = Notes({G, D, E}, 100);
+    WithB.emplace_back(NoteOf(B), T.BVel);
+    SetEighth(Bar, 4, BassOf(G), WithB);
+
+    EXPECT_EQ(GetNVString(Idx), "C");
+    const TOVData& O = OVData;
+    EXPECT_EQ(O.BassNoteMovement, 7);
+    EXPECT_DOUBLE_EQ(O.DisAppearanceOfERatio, 1.0);
+    EXPECT_EQ(O.BarHasTwoKords, T.Two);
+    EXPECT_EQ(O.BarHasTwoKordsMethod, T.Method);
+    EXPECT_EQ(Bar.HalfBarChordStr[0].Str(), "C");
+    EXPECT_EQ(Bar.HalfBarChordStr[1].Str(), T.Half1);
+  }
+}
+
 TEST_F(ChordRecognition, ChordMovesOverTheSameRoot) {
   struct TCase {
     const char* Name;
@@ -241,6 +271,46 @@ TEST_F(ChordRecognition, TiedPitchClassesBothGetTheMajorityVote) {
   EXPECT_EQ(O.XWinningRootMethodForMethod[3], C);
   EXPECT_EQ(O.XWinningRoot, C);
   EXPECT_EQ(O.XWinningRootPercentConfidence, 67);
+}
+
+// How many of the three methods of each scope vote for one pitch class, where a share or a
+// weighted count sits at its limit.
+TEST_F(ChordRecognition, RootVotesAtTheirBounds) {
+  struct TCase {
+    const char* Name;
+    int NumBeats, Denominator;
+    std::vector<int> Bass;
+    int Pc;
+    int Whole, First, Second;
+  };
+  const std::vector<TCase> Cases = {
+      // The whole bar's first method needs 70 % of the first half: three of four eighths give
+      // 75 %, two of three 67 %.
+      {"C in three of four first-half eighths", 4, 4, {C, C, C, D, D, D, D, D}, C, 2, 3, 0},
+      {"C in two of three first-half eighths", 3, 4, {C, C, D, D, D, D}, C, 0, 3, 0},
+      // A half's second method needs over 55 % of the half: two of four give 50 %, three of
+      // five 60 %.
+      {"C in two of four first-half eighths", 4, 4, {C, C, D, D, E, E, E, E}, C, 1, 2, 0},
+      {"C in three of five first-half eighths", 5, 4, {C, C, C, D, D, E, E, E, E, E}, C, 1, 3, 0},
+      // 12/8 weighs the second half 3, 1, 1, 2, 1, 1. D on eighths 2, 6 and 9 weighs 5 + 3 + 2,
+      // level with the two Cs that start the bar, which keep the whole bar's third method; one
+      // more D on eighth 7 wins it.
+      {"12/8, D level with the start", 12, 8, {C, C, D, E, E, F, D, Ab, Ab, D, Ab, Ab}, D, 0, 0,
+       0},
+      {"12/8, D one ahead of the start", 12, 8, {C, C, D, E, E, F, D, D, Ab, D, Ab, Ab}, D, 1, 0,
+       2},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    TBarInfo& Bar = MakeBar(Idx, T.NumBeats, T.Denominator);
+    ASSERT_EQ(Bar.NumEighths, static_cast<int>(T.Bass.size()));
+    for (int Eighth = 0; Eighth < Bar.NumEighths; ++Eighth)
+      SetEighth(Bar, Eighth, BassOf(T.Bass[Eighth]), Notes({C, E, G}, 100));
+    CalcDataForIdx(Idx);
+    EXPECT_EQ(OVData.XUltimateWinningRoot[T.Pc], T.Whole);
+    EXPECT_EQ(OVData.FirstHalf_UltimateWinningRoot[T.Pc], T.First);
+    EXPECT_EQ(OVData.SecondHalf_UltimateWinningRoot[T.Pc], T.Second);
+  }
 }
 
 // Eighths without a bass note: eighths past the end of the song stay unanalysed (-1 in every
@@ -484,24 +554,33 @@ TEST_F(ChordRecognition, FirstHalfOverrideWithoutFirstHalfStrength) {
 }
 
 TEST_F(ChordRecognition, FirstHalfChordNamesAOneChordBarWhenItFitsBetter) {
-  // Bass C C C C | E F G A: the walking second half has no root of its own, so the bar gets one
-  // chord. C major in the first half; the second half adds a ninth (whole bar C9) or a seventh
-  // (whole bar C7). The C9 scores less over the first half than the first-half C and is the more
-  // complex chord, so the C names the bar; the C7 is as simple as the C and stays.
+  // C major in the first half; the walking second half has no root of its own, so the bar gets
+  // one chord.
+  // Bass C C C C | E F G A: the second half adds a ninth (whole bar C9) or a seventh (whole bar
+  // C7). The C9 scores less over the first half than the first-half C and is the more complex
+  // chord, so the C names the bar; the C7 is as simple as the C and stays.
+  // Bass E E C C | D C A C, C major throughout: two of the three first-half methods choose E
+  // (first-half chord C/E), two of the whole bar's choose C. The first half's root is no surer
+  // than the whole bar's, and C/E scores the same as C over the first half, so C stays.
   struct TCase {
+    const char* Name;
+    int Bass[8];
     std::vector<int> SecondHalf;
     const char* WholeBarChord;
     bool FirstHalfBest;
     const char* Shown;
   };
-  const std::vector<TCase> Cases = {{{C, E, G, Bb, D}, "C9", true, "C"},
-                                    {{C, E, G, Bb}, "C7", false, "C7"}};
+  const std::vector<TCase> Cases = {
+      {"C9", {C, C, C, C, E, F, G, A}, {C, E, G, Bb, D}, "C9", true, "C"},
+      {"C7", {C, C, C, C, E, F, G, A}, {C, E, G, Bb}, "C7", false, "C7"},
+      {"E on two first-half methods", {E, E, C, C, D, C, A, C}, {C, E, G}, "C", false, "C"},
+  };
   for (const TCase& T : Cases) {
-    SCOPED_TRACE(T.WholeBarChord);
+    SCOPED_TRACE(T.Name);
     TBarInfo& Bar = MakeBar(Idx, 4, 4);
-    Fill(Bar, 0, 3, C, Notes({C, E, G}, 100));
-    const int Walk[4] = {E, F, G, A};
-    for (int E = 4; E < 8; ++E) SetEighth(Bar, E, BassOf(Walk[E - 4]), Notes(T.SecondHalf, 100));
+    for (int Eighth = 0; Eighth < 8; ++Eighth)
+      SetEighth(Bar, Eighth, BassOf(T.Bass[Eighth]),
+                Notes(Eighth < 4 ? std::vector<int>{C, E, G} : T.SecondHalf, 100));
     EXPECT_EQ(GetNVString(Idx), T.Shown);
     const TOVData& O = OVData;
     EXPECT_EQ(O.SecondHalf_WinningRootPercentConfidence, 33);

@@ -152,6 +152,86 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
        {{C, 800}, {G, 600}, {Eb, 40, 6}, {E, 30, 1}}, 0},
       {"second at 200", ScopeWholeBar, {{C, 800}, {D, 200}, {G, 600}}, 0},
       {"second at 201", ScopeWholeBar, {{C, 800}, {D, 201}, {G, 600}}, 21},
+      // Each limit below is met exactly (not passed) and then passed by the smallest step.
+      // Flat fifth: D/C needs D over four times the minor third, m7 a seventh over 1.5 sixths.
+      {"flat fifth, D four times the minor third", ScopeWholeBar,
+       {{C, 800}, {D, 400}, {Eb, 100}, {Gb, 600, 6}, {A, 400}}, 9},
+      {"flat fifth, D above four times the minor third", ScopeWholeBar,
+       {{C, 800}, {D, 401}, {Eb, 100}, {Gb, 600, 6}, {A, 400}}, 13},
+      {"flat fifth, seventh 1.5 times the sixth", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {Gb, 600, 6}, {A, 400}, {Bb, 600}}, 9},
+      {"flat fifth, seventh above 1.5 times the sixth", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {Gb, 600, 6}, {A, 400}, {Bb, 601}}, 8},
+      // Sharp fifth: a minor third above 100 makes Ab/C before Db/C is tried; Db/C needs the
+      // minor second above 200.
+      {"sharp fifth, minor third at 100", ScopeWholeBar,
+       {{C, 800}, {Db, 400}, {Eb, 100}, {F, 400}, {Ab, 600, 6}}, 15},
+      {"sharp fifth, minor third at 101", ScopeWholeBar,
+       {{C, 800}, {Db, 400}, {Eb, 101}, {F, 400}, {Ab, 600, 6}}, 10},
+      {"sharp fifth, minor second at 200", ScopeWholeBar,
+       {{C, 800}, {Db, 200}, {F, 400}, {Ab, 600, 6}}, 10},
+      {"sharp fifth, minor second at 201", ScopeWholeBar,
+       {{C, 800}, {Db, 201}, {F, 400}, {Ab, 600, 6}}, 15},
+      // The third: a fourth above 400 without any third is sus even in too few eighths to win
+      // by eighth counts; a minor third must be over twice the major third.
+      {"fourth at 400 in three eighths", ScopeWholeBar, {{C, 800}, {F, 400, 3}, {G, 600}}, 0},
+      {"fourth at 401 in three eighths", ScopeWholeBar, {{C, 800}, {F, 401, 3}, {G, 600}}, 2},
+      {"minor third twice the major third", ScopeWholeBar,
+       {{C, 800}, {Eb, 200}, {E, 100, 4}, {G, 600}}, 0},
+      {"minor third above twice the major third", ScopeWholeBar,
+       {{C, 800}, {Eb, 201}, {E, 100, 4}, {G, 600}}, 1},
+      // Sus2: G/C needs the major seventh over four times the seventh, 9 the seventh over three
+      // times the major seventh.
+      {"sus2, major seventh four times the seventh", ScopeWholeBar,
+       {{C, 800}, {D, 400}, {G, 600}, {Bb, 100}, {B, 400}}, 21},
+      {"sus2, major seventh above four times the seventh", ScopeWholeBar,
+       {{C, 800}, {D, 400}, {G, 600}, {Bb, 100}, {B, 401}}, 17},
+      {"sus2, seventh three times the major seventh", ScopeWholeBar,
+       {{C, 800}, {D, 400}, {G, 600}, {Bb, 600}, {B, 200}}, 21},
+      {"sus2, seventh above three times the major seventh", ScopeWholeBar,
+       {{C, 800}, {D, 400}, {G, 600}, {Bb, 601}, {B, 200}}, 20},
+      // Soft notes: the loudest is 40, so every strength scales by 20. With a strength below 5,
+      // 5 is added to both: 30 over 4 is 35 / 9, short of 4 (30 / 4 would pass), 31 over 4 is
+      // exactly 4 and 32 over 4 passes. At 5 nothing is added: 21 over 5 is 4.2.
+      {"soft sus2, major seventh 30 over a seventh of 4", ScopeWholeBar,
+       {{C, 40}, {D, 20}, {G, 30}, {Bb, 4}, {B, 30}}, 21},
+      {"soft sus2, major seventh 31 over a seventh of 4", ScopeWholeBar,
+       {{C, 40}, {D, 20}, {G, 30}, {Bb, 4}, {B, 31}}, 21},
+      {"soft sus2, major seventh 32 over a seventh of 4", ScopeWholeBar,
+       {{C, 40}, {D, 20}, {G, 30}, {Bb, 4}, {B, 32}}, 17},
+      {"soft sus2, major seventh 21 over a seventh of 5", ScopeWholeBar,
+       {{C, 40}, {D, 20}, {G, 30}, {Bb, 5}, {B, 21}}, 17},
+      // Minor: m9 needs the ninth above 300, m6 the sixth above 300.
+      {"minor seventh, ninth at 300", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {G, 600}, {Bb, 400}, {D, 300}}, 5},
+      {"minor seventh, ninth at 301", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {G, 600}, {Bb, 400}, {D, 301}}, 22},
+      {"minor, sixth at 300", ScopeWholeBar, {{C, 800}, {Eb, 600}, {G, 600}, {A, 300}}, 1},
+      {"minor, sixth at 301", ScopeWholeBar, {{C, 800}, {Eb, 600}, {G, 600}, {A, 301}}, 23},
+      {"sus, seventh at 300", ScopeWholeBar, {{C, 800}, {F, 600}, {G, 600}, {Bb, 300}}, 2},
+      {"sus, seventh at 301", ScopeWholeBar, {{C, 800}, {F, 600}, {G, 600}, {Bb, 301}}, 7},
+      // Major: 7b9 and 9 need their ninth over three times the other ninth, the sixth must be
+      // over 1.5 major sevenths, and the major seventh must sound in more than four eighths.
+      {"seventh, flat ninth three times the ninth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {Db, 600}, {D, 200}}, 6},
+      {"seventh, flat ninth above three times the ninth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {Db, 601}, {D, 200}}, 25},
+      {"seventh, ninth three times the flat ninth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {D, 600}, {Db, 200}}, 6},
+      {"seventh, ninth above three times the flat ninth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {D, 601}, {Db, 200}}, 20},
+      {"sixth 1.5 times the major seventh", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {A, 600}, {B, 400}}, 4},
+      {"sixth above 1.5 times the major seventh", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {A, 601}, {B, 400}}, 3},
+      {"major seventh in four eighths", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {B, 400, 4}}, 0},
+      {"major seventh in five eighths", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {B, 400, 5}}, 4},
+      {"major seventh in four eighths with a ninth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {B, 400, 4}, {D, 400}}, 0},
+      {"major seventh in five eighths with a ninth", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {B, 400, 5}, {D, 400}}, 26},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.Name);
