@@ -22,8 +22,8 @@
 
 namespace {
 
-// A low rate keeps the song short in frames: every barline put back recomputes the loudness of
-// every eighth over the whole song, and that, not the grid logic, would set the pace.
+// A low rate keeps the song short in frames, so the passes over the whole song that every input
+// makes (the layout's loudness, then the restore's) do not set the pace instead of the grid logic.
 constexpr int32_t SampRate = 8000;
 constexpr int32_t Seconds = 8;
 

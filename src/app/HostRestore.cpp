@@ -105,9 +105,12 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song) {
     // Bar one stays where it lies: a barline before it must stay before it, and bar one's own
     // barline can only be bar one's frame.
     if (I == Bar1Idx || (I < Bar1Idx && Pos >= Bar1Samp)) continue;
-    Song.BarInfoMoveBarline(I, Pos);
+    // The loudness of the whole song once after the last barline, not after each: a song with
+    // a user barline on every bar would otherwise take it hundreds of times.
+    Song.BarInfoMoveBarline(I, Pos, TBeatMapStretch::TLoudnessPass::Deferred);
     ++Moved;
   }
+  if (Moved > 0) Song.CalcBarInfoRMS();
 
   Song.CalcAvgTempoFromEditedBarlines();
   if (Song.PruneBadBarlinesFromTheEnd()) Song.CalcAvgTempoFromEditedBarlines();

@@ -427,6 +427,52 @@ TEST_F(HostRestore, ABarlineBeforeBarOneLeavesNoBarUpToItShorterThanAnEighth) {
   }
 }
 
+// The bar table and the song's loudness figures, byte for byte.
+struct TGridAndLoudness {
+  std::vector<unsigned char> Table;
+  int32_t NumBars, Bar1Idx, Bar1Samp;
+  double SongLoudness, MaxLoudness, InvMaxLoudness, Tempo;
+  TGridAndLoudness()
+      : Table(reinterpret_cast<const unsigned char*>(BarInfoAry),
+              reinterpret_cast<const unsigned char*>(BarInfoAry) + sizeof(TBarInfoAry)),
+        NumBars(BarInfoAryNumBars), Bar1Idx(QVL_Bar1_BarIdx), Bar1Samp(QVL_Bar1Samp), SongLoudness(SongRMS),
+        MaxLoudness(MaxRMS), InvMaxLoudness(InvMaxRMS), Tempo(AverageTempo) {}
+  bool operator==(const TGridAndLoudness&) const = default;
+};
+
+TEST_F(HostRestore, ManyBarlinesGiveTheGridAndLoudnessOfAPassAfterEachMove) {
+  TFileBytes Main = MainFile(SongPath);
+  Main.S32(OffBar1Samp, static_cast<int32_t>(Drums->BarFrames[12]));
+  Open(Main);
+  const int32_t B1 = QVL_Bar1_BarIdx;
+  // A user barline on every bar but the first and bar one, each a little off the grid laid
+  // without them, some early and some late.
+  const std::vector<int32_t> Starts = BarStarts();
+  std::vector<std::pair<int32_t, int32_t>> Stored;
+  TFileBytes Second = SecondFile(3);
+  for (int32_t B = 1; B < static_cast<int32_t>(Starts.size()); ++B) {
+    if (B == B1) continue;
+    Stored.emplace_back(B, Starts[B] + 300 * (B % 5 - 2));
+    SetBarline(Second, B, Stored.back().second);
+  }
+  ClearBarTableGlobals();
+  Open(Main, &Second);
+  ASSERT_EQ(UserBarlineCount(), static_cast<int32_t>(Stored.size()) + 1);
+  const TGridAndLoudness Restored;
+
+  // The same barlines moved one by one, each move with its own loudness pass.
+  QVLExchangeS.FileVersion = 0;
+  ClearBarTableGlobals();
+  AverageTempo = SongAverageTempo;
+  LaySongGrid(*Song);
+  for (const auto& [B, Pos] : Stored) Song->BarInfoMoveBarline(B, Pos);
+  Song->CalcAvgTempoFromEditedBarlines();
+  if (Song->PruneBadBarlinesFromTheEnd()) Song->CalcAvgTempoFromEditedBarlines();
+  RestoreLockedChords();
+  EXPECT_TRUE(TGridAndLoudness() == Restored);
+  EXPECT_GT(SongRMS, 0.0);
+}
+
 // A grid of exactly 2000 bars at 120 BPM, on a song at 1000 frames a second so it stays small.
 class HostRestoreFullTable : public testing::Test {
  protected:
