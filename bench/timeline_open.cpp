@@ -7,45 +7,20 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "support/AudioFixture.h"
-#include "support/TempDir.h"
+#include "BenchDrumSong.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
 namespace {
 
-constexpr double SongTempo = 108.0;
-constexpr int32_t SongRate = 44100;
-
-struct TBenchSong {
-  TTempDir Dir;
-  std::string Path;
-  double Seconds = 0;
-};
-
-const TBenchSong& BenchSong() {
-  static const auto Song = [] {
-    auto S = std::make_unique<TBenchSong>();
-    const int64_t Frames = 180LL * SongRate;
-    TAudioFixture Audio(SongRate, 2, Frames);
-    const double BarSeconds = 4 * 60.0 / SongTempo;
-    AddDrumSong(Audio, SongTempo, SongRate / 2, static_cast<int32_t>((180.0 - 1.0) / BarSeconds), true);
-    S->Path = S->Dir.File("bench.wav");
-    WriteAudioFile(S->Path, Audio);
-    S->Seconds = Audio.Seconds();
-    return S;
-  }();
+const TBenchDrumSong& BenchSong() {
+  static const auto Song = WriteBenchDrumSong(180.0, 108.0);
   return *Song;
 }
 
-// Time per iteration divided by the song's length.
-void ReportPerAudioSecond(benchmark::State& State) {
-  State.counters["per_audio_s"] = benchmark::Counter(
-      BenchSong().Seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void ReportPerAudioSecond(benchmark::State& State) { SetPerAudioSecondCounter(State, BenchSong().Seconds); }
 
 std::unique_ptr<TBeatMapStretch> ReadBenchSong() {
   auto Song = std::make_unique<TBeatMapStretch>();

@@ -1,8 +1,8 @@
 // Arbitrary bytes as the images of the host's two exchange files, put back into a real song:
 // no crash, no index outside the tables, and the grid stays a grid (at most 2000 bars, each with
-// 2 to 12 eighths, starting in order inside the audio, no user barline closing a bar shorter
-// than an eighth) with the key and tuning in range and the host's flag words kept. Reading
-// the files themselves has a target of its own.
+// 2 to 12 eighths, starting in order inside the audio, no bar up to the last user barline
+// shorter than an eighth) with the key and tuning in range and the host's flag words kept.
+// Reading the files themselves has a target of its own.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -22,8 +22,8 @@
 
 namespace {
 
-// A low rate keeps the song short in frames: every barline put back recomputes the loudness of
-// every eighth over the whole song, and that, not the grid logic, would set the pace.
+// A low rate keeps the song short in frames, so the passes over the whole song that every input
+// makes (the layout's loudness, then the restore's) do not set the pace instead of the grid logic.
 constexpr int32_t SampRate = 8000;
 constexpr int32_t Seconds = 8;
 
@@ -135,12 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Check(Bar.EighthNoteSamp[0] >= 0 && Bar.EighthNoteSamp[0] < NumFrames);
     if (I > 0) Check(Bar.EighthNoteSamp[0] >= BarInfoAry[I - 1].EighthNoteSamp[0]);
   }
-  // Every user barline put back closes a bar of at least one eighth at the average tempo the
-  // restore started from.
+  // Every bar bounded by user barlines, bar one's included, is at least one eighth long at the
+  // average tempo the restore started from. Left out are the bars that can rightly be shorter:
+  // the partial first bar before bar one, and the bars from the last user barline on, which the
+  // move lays out afresh to the song's end at the pace of the bars before them.
   const double ShortestBar = Song.SampsPerMinute / (2.0 * F.Average);
-  if (QVLExchangeS.FileVersion > 0)
-    for (int32_t I = 1; I < BarInfoAryNumBars; ++I)
-      if (BarInfoAry[I].IsGBL && I != QVL_Bar1_BarIdx) Check(BarInfoAry[I - 1].BarDurSamps >= ShortestBar);
+  int32_t LastSet = BarInfoAryNumBars - 1;
+  while (LastSet > 0 && !BarInfoAry[LastSet].IsGBL) --LastSet;
+  for (int32_t I = QVL_Bar1_BarIdx == 0 ? 0 : 1; I < LastSet; ++I) Check(BarInfoAry[I].BarDurSamps >= ShortestBar);
   // The host's flag words come back whole, but for bar one's mark; whatever bytes the chords
   // hold, their texts read the naming tables only within bounds (the sanitizers watch the reads).
   const bool Restored = QVLExchange.FileVersion > 0 && QVLExchange.QVLDataIncluded != 0;

@@ -1,5 +1,7 @@
 #include "app/HostRestore.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "common/SampleConversion.h"
@@ -16,6 +18,26 @@ constexpr int32_t MaxFineTuneCents = 100;
 // The element of GblSampPos holding bar BarIdx's barline in a second record of this version.
 int32_t GblElementOfBar(int32_t FileVersion, int32_t BarIdx) {
   return FileVersion <= 2 ? BarIdx + 1 : BarIdx;
+}
+
+// The shortest bar that moving barline I to Pos leaves up to the next set barline, as
+// BarInfoMoveBarline lays those bars out: the bar just before a set barline keeps its end, and
+// bars further from one share the span by their eighths. With no set barline ahead the move lays
+// the bars after it out afresh to the end of the song, and none is squeezed between fixed ones.
+double ShortestBarUpToNextSetBarline(int32_t I, int32_t Pos) {
+  int32_t G = I + 1;
+  while (G < BarInfoAryNumBars && !BarInfoAry[G].IsGBL) ++G;
+  if (G == BarInfoAryNumBars) return std::numeric_limits<double>::infinity();
+  const TBarInfo& Bar = BarInfoAry[I];
+  if (G == I + 1) return static_cast<double>(Bar.EighthNoteSamp[0]) + Bar.BarDurSamps - Pos;
+  int64_t Eighths = 0;
+  int32_t Fewest = MaxEighthsPerBar;
+  for (int32_t B = I; B < G; ++B) {
+    Eighths += BarInfoAry[B].NumEighths;
+    Fewest = std::min(Fewest, BarInfoAry[B].NumEighths);
+  }
+  const double L = static_cast<double>(BarInfoAry[G].EighthNoteSamp[0] - Pos) / static_cast<double>(Eighths);
+  return CheckedRoundToInt32(Fewest * L);
 }
 
 // A locked chord with its text, shown and backed up alike (the whole bar's back-up is longer).
@@ -64,9 +86,9 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song) {
   const int32_t Bar1Idx = QVL_Bar1_BarIdx;
   const int32_t Bar1Samp = QVL_Bar1Samp;
   const int32_t LastIdx = BarInfoAryNumBars;  // one past the bars in use, as the host may store
-  // The shortest bar a drag can leave: one eighth at the average tempo. A stored barline closer
-  // than that to the barline before it is damage, not an edit; put back, it would squeeze the
-  // bar to a few frames and the bars after it to tempos no song has.
+  // The shortest bar a drag can leave: one eighth at the average tempo. A stored barline that
+  // leaves a bar shorter than that is damage, not an edit; put back, it would squeeze bars to a
+  // few frames or none, and send the host tempos no song has.
   const double ShortestBar = Song.SampsPerMinute / (2.0 * AverageTempo);
   int32_t Moved = 0;
   for (int32_t I = 0; I <= LastIdx; ++I) {
@@ -75,15 +97,20 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song) {
     // Bar 0 has no barline to move, and an index past the grid names no bar of this song.
     if (I < 1 || I >= BarInfoAryNumBars) continue;
     if (Pos < 0 || Pos >= NumFrames) continue;
-    // The bar this barline closes, from the barline before it as restored so far; a barline at
-    // or before that one is out of order and fails this too.
+    // The bar this barline closes, from the barline before it as restored so far (a barline at
+    // or before that one is out of order and fails this too), and every bar it leaves up to the
+    // next set barline: a barline before bar one also opens the bars up to bar one.
     if (!(static_cast<double>(Pos) - BarInfoAry[I - 1].EighthNoteSamp[0] >= ShortestBar)) continue;
+    if (!(ShortestBarUpToNextSetBarline(I, Pos) >= ShortestBar)) continue;
     // Bar one stays where it lies: a barline before it must stay before it, and bar one's own
     // barline can only be bar one's frame.
     if (I == Bar1Idx || (I < Bar1Idx && Pos >= Bar1Samp)) continue;
-    Song.BarInfoMoveBarline(I, Pos);
+    // The loudness of the whole song once after the last barline, not after each: a song with
+    // a user barline on every bar would otherwise take it hundreds of times.
+    Song.BarInfoMoveBarline(I, Pos, TBeatMapStretch::TLoudnessPass::Deferred);
     ++Moved;
   }
+  if (Moved > 0) Song.CalcBarInfoRMS();
 
   Song.CalcAvgTempoFromEditedBarlines();
   if (Song.PruneBadBarlinesFromTheEnd()) Song.CalcAvgTempoFromEditedBarlines();

@@ -29,12 +29,14 @@ struct THostBar1KeyTune {
 THostBar1KeyTune RestoreBar1KeyAndFineTune(const TBeatMapStretch& Song);
 
 // The user-set barlines of the second record, when one was read (FileVersion above 0), moved into
-// the grid just laid out; then the average tempo is taken again from the edited grid and bad bars
-// at the end are pruned. Versions 1 and 2 keep bar i's barline in element i + 1, later versions
-// in element i. A barline at 0 or at bar one's frame is no user barline. Barlines outside the
-// song, at a bar past the grid, on the wrong side of bar one, or closing a bar shorter than one
-// eighth at the average tempo (counted from the barline before it as restored so far, so a
-// barline out of order is one of them) are skipped. Returns the number of barlines moved.
+// the grid just laid out; then the loudness is taken once over the edited grid, the average tempo
+// is taken again from it and bad bars at the end are pruned. Versions 1 and 2 keep bar i's
+// barline in element i + 1, later versions in element i. A barline at 0 or at bar one's frame is
+// no user barline. Barlines outside the song, at a bar past the grid, on the wrong side of bar
+// one, or leaving a bar shorter than one eighth at the average tempo are skipped: the bar it
+// closes (counted from the barline before it as restored so far, so a barline out of order is
+// one of them) and every bar it re-spaces up to the next set barline, bar one included, must be
+// at least that long. Returns the number of barlines moved.
 int32_t RestoreUserBarlines(TBeatMapStretch& Song);
 
 // The chord-sheet flags and locked chords of all 2001 entries from the main record, when it holds

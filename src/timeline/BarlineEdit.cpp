@@ -41,7 +41,8 @@ void ContinueMeterOf(TBarInfo& New, const TBarInfo& Before) {
 
 }  // namespace
 
-void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarlineSamp) {
+void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarlineSamp,
+                                         TLoudnessPass Loudness) {
   const int32_t I = MovBarlineIdx;
   // Index 0 has no bar before it to end; an index past the bars in use has no barline to move
   // (the host's stored barlines can name one).
@@ -162,7 +163,7 @@ void TBeatMapStretch::BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarli
     }
   }
 
-  CalcBarInfoRMS();
+  if (Loudness == TLoudnessPass::Run) CalcBarInfoRMS();
 }
 
 void TBeatMapStretch::BarInfoInsertBarline(int32_t InsBarlineIdx, int32_t InsBarlineSamp) {

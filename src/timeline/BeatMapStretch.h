@@ -122,9 +122,14 @@ class TBeatMapStretch {
   // Average eighth length, in frames, of the run of agreeing bars from one end of the range.
   double CalcAvgEighthSpanOfABarRange(int32_t StartBar, int32_t EndBar, bool ForwardDirection) const;
 
+  // Whether a barline move ends with the loudness pass over the whole song. A caller moving many
+  // barlines in a row defers it and runs CalcBarInfoRMS once after the last of them; until then
+  // the loudness of the bars laid out anew is 0.
+  enum class TLoudnessPass { Run, Deferred };
   // Moves the barline that starts bar MovBarlineIdx to a frame and re-lays the bars after it
   // up to the next user-set barline or the end of the song.
-  void BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarlineSamp);
+  void BarInfoMoveBarline(int32_t MovBarlineIdx, int32_t MovBarlineSamp,
+                          TLoudnessPass Loudness = TLoudnessPass::Run);
   // Splits bar InsBarlineIdx at a frame inside it.
   void BarInfoInsertBarline(int32_t InsBarlineIdx, int32_t InsBarlineSamp);
   // Removes the barline that starts bar DelBarlineIdx; the bar joins the one before it.

@@ -86,16 +86,17 @@ int32_t UserBarlineCount() {
   return N;
 }
 
-// A drum song at 120 BPM whose first whole bar starts half a second in, read and analysed once
-// for all tests; each test lays its grid afresh from the host files it writes.
+// A minute-long drum song at 120 BPM, read and analysed once for all tests; each test lays its
+// grid afresh from the host files it writes.
 class HostRestore : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitNoteNumOf();
     SongDir = new TTempDir;
-    // Bar one two and a quarter bars in, so the grid has three bars before it.
-    TAudioFixture Audio(44100, 1, 44100 * 20);
-    Drums = new TDrumSong(AddDrumSong(Audio, 120.0, 2 * 88200 + 22050, 8, false));
+    // The first whole bar two and a quarter bars in, so the guessed grid has three bars before
+    // bar one.
+    TAudioFixture Audio(44100, 1, 44100 * 60);
+    Drums = new TDrumSong(AddDrumSong(Audio, 120.0, 2 * 88200 + 22050, 27, false));
     SongPath = SongDir->File("song.wav");
     ASSERT_TRUE(WriteAudioFile(SongPath, Audio));
     Song = new TBeatMapStretch;
@@ -382,6 +383,94 @@ TEST_F(HostRestore, AShortBarIsCountedFromTheBarlinesAsRestoredSoFar) {
   EXPECT_FALSE(BarInfoAry[B + 1].IsGBL);
   EXPECT_GT(BarInfoAry[B].BarDurSamps, Eighth);
   GridTest::ExpectSoundGrid(*Song);
+}
+
+TEST_F(HostRestore, ABarlineBeforeBarOneLeavesNoBarUpToItShorterThanAnEighth) {
+  const double Eighth = Song->SampsPerMinute / (2.0 * SongAverageTempo);
+  const int32_t Shortest = static_cast<int32_t>(std::ceil(Eighth));
+  // The host's bar one fifteen bars in, on the drums' thirteenth bar.
+  TFileBytes Main = MainFile(SongPath);
+  Main.S32(OffBar1Samp, static_cast<int32_t>(Drums->BarFrames[12]));
+  Open(Main);
+  ASSERT_EQ(QVL_Bar1_BarIdx, 15);
+  const int32_t Bar1 = QVL_Bar1Samp;
+  const std::vector<int32_t> Starts = BarStarts();
+  const struct {
+    const char* What;
+    int32_t Bar;
+    int32_t Pos;
+    bool Restored;
+  } Cases[] = {
+      {"bar 14 a frame long", 14, Bar1 - 1, false},
+      {"bars 1 to 14 of no frames", 1, Bar1 - 1, false},
+      {"bar 14 an eighth long", 14, Bar1 - Shortest, true},
+      {"bar 14 a frame short of an eighth", 14, Bar1 - Shortest + 1, false},
+      {"bars 1 to 14 an eighth long each", 1, Bar1 - 14 * Shortest, true},
+      {"bars 1 to 14 a frame short of an eighth each", 1, Bar1 - 14 * (Shortest - 1), false},
+      {"bars 10 to 14 an eighth long each", 10, Bar1 - 5 * Shortest, true},
+      {"bars 10 to 14 a frame short of an eighth each", 10, Bar1 - 5 * (Shortest - 1), false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TFileBytes Second = SecondFile(3);
+    SetBarline(Second, C.Bar, C.Pos);
+    Open(Main, &Second);
+    EXPECT_EQ(BarInfoAry[C.Bar].IsGBL, C.Restored);
+    if (C.Restored) {
+      EXPECT_EQ(BarInfoAry[C.Bar].EighthNoteSamp[0], C.Pos);
+      for (int32_t B = C.Bar; B < 15; ++B) EXPECT_EQ(BarInfoAry[B].BarDurSamps, Shortest) << "bar " << B;
+    } else {
+      EXPECT_EQ(BarStarts(), Starts);
+    }
+    EXPECT_EQ(QVL_Bar1Samp, Bar1);
+    GridTest::ExpectSoundGrid(*Song);
+  }
+}
+
+// The bar table and the song's loudness figures, byte for byte.
+struct TGridAndLoudness {
+  std::vector<unsigned char> Table;
+  int32_t NumBars, Bar1Idx, Bar1Samp;
+  double SongLoudness, MaxLoudness, InvMaxLoudness, Tempo;
+  TGridAndLoudness()
+      : Table(reinterpret_cast<const unsigned char*>(BarInfoAry),
+              reinterpret_cast<const unsigned char*>(BarInfoAry) + sizeof(TBarInfoAry)),
+        NumBars(BarInfoAryNumBars), Bar1Idx(QVL_Bar1_BarIdx), Bar1Samp(QVL_Bar1Samp), SongLoudness(SongRMS),
+        MaxLoudness(MaxRMS), InvMaxLoudness(InvMaxRMS), Tempo(AverageTempo) {}
+  bool operator==(const TGridAndLoudness&) const = default;
+};
+
+TEST_F(HostRestore, ManyBarlinesGiveTheGridAndLoudnessOfAPassAfterEachMove) {
+  TFileBytes Main = MainFile(SongPath);
+  Main.S32(OffBar1Samp, static_cast<int32_t>(Drums->BarFrames[12]));
+  Open(Main);
+  const int32_t B1 = QVL_Bar1_BarIdx;
+  // A user barline on every bar but the first and bar one, each a little off the grid laid
+  // without them, some early and some late.
+  const std::vector<int32_t> Starts = BarStarts();
+  std::vector<std::pair<int32_t, int32_t>> Stored;
+  TFileBytes Second = SecondFile(3);
+  for (int32_t B = 1; B < static_cast<int32_t>(Starts.size()); ++B) {
+    if (B == B1) continue;
+    Stored.emplace_back(B, Starts[B] + 300 * (B % 5 - 2));
+    SetBarline(Second, B, Stored.back().second);
+  }
+  ClearBarTableGlobals();
+  Open(Main, &Second);
+  ASSERT_EQ(UserBarlineCount(), static_cast<int32_t>(Stored.size()) + 1);
+  const TGridAndLoudness Restored;
+
+  // The same barlines moved one by one, each move with its own loudness pass.
+  QVLExchangeS.FileVersion = 0;
+  ClearBarTableGlobals();
+  AverageTempo = SongAverageTempo;
+  LaySongGrid(*Song);
+  for (const auto& [B, Pos] : Stored) Song->BarInfoMoveBarline(B, Pos);
+  Song->CalcAvgTempoFromEditedBarlines();
+  if (Song->PruneBadBarlinesFromTheEnd()) Song->CalcAvgTempoFromEditedBarlines();
+  RestoreLockedChords();
+  EXPECT_TRUE(TGridAndLoudness() == Restored);
+  EXPECT_GT(SongRMS, 0.0);
 }
 
 // A grid of exactly 2000 bars at 120 BPM, on a song at 1000 frames a second so it stays small.

@@ -193,6 +193,29 @@ TEST(BarlineMove, FramesOutsideTheNeighboursKeepTheBarsInOrder) {
   }
 }
 
+TEST(BarlineMove, ADeferredLoudnessPassLeavesTheNewBarsUnmeasuredUntilTheSongIsMeasured) {
+  const auto LayAndMove = [](TBeatMapStretch::TLoudnessPass Loudness) {
+    auto Song = MakeSong(10 * Bar120, 0.5f);
+    LayEvenBars(*Song, 8, Bar120, 1);
+    Song->CalcBarInfoRMS();
+    Song->BarInfoMoveBarline(4, 4 * Bar120 + 3000, Loudness);
+    return Song;
+  };
+  LayAndMove(TBeatMapStretch::TLoudnessPass::Run);
+  const TSnapshot Measured;
+  const double SongLoudness = SongRMS;
+  // The bar before the barline and every bar after it are laid anew.
+  for (int32_t B = 3; B < BarInfoAryNumBars; ++B) EXPECT_DOUBLE_EQ(BarInfoAry[B].AnalysisFrame[0].RMS, 0.5) << B;
+
+  auto Song = LayAndMove(TBeatMapStretch::TLoudnessPass::Deferred);
+  for (int32_t B = 0; B < BarInfoAryNumBars; ++B) {
+    for (int32_t E = 0; E < 8; ++E) EXPECT_EQ(BarInfoAry[B].AnalysisFrame[E].RMS, B < 3 ? 0.5 : 0.0) << B << " " << E;
+  }
+  Song->CalcBarInfoRMS();
+  EXPECT_TRUE(TSnapshot() == Measured);
+  EXPECT_EQ(SongRMS, SongLoudness);
+}
+
 TEST(BarlineEditLimit, FullTableTakesNoFurtherBar) {
   const uint32_t N = MaxBarsInUse * 1000 + 500000;
   auto Song = MakeSong(N);
