@@ -30,7 +30,7 @@ int32_t StripBarEndSamp(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx);
 // ends; False when no name starts there or its text is empty. With ShowBarChordsOnly the
 // whole-bar chord at eighth 0; otherwise the first-half chord at eighth 0 (across the whole bar
 // unless a different, non-empty second-half chord follows) and that second-half chord at eighth
-// NumEighths div 2.
+// NumEighths div 2. The worker writes the texts: call it under the analysis lock.
 bool StripChordAt(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t Eighth, bool ShowBarChordsOnly,
                   std::string& Text, int32_t& EndSamp);
 

@@ -18,7 +18,8 @@ constexpr uint32_t FollowIntervalMs = 16;
 // The song the open stream plays; the callback reads it on the audio thread.
 std::atomic<TBeatMapStretch*> StreamSong{nullptr};
 // The stream has been started and not stopped since (also before its first buffer), and the
-// song it renders meanwhile.
+// song it renders meanwhile. A stop the library refused leaves it started: the stream may still
+// be playing, and the next pause, stop or start stops it first.
 bool StreamStarted = false;
 TBeatMapStretch* RenderingSong = nullptr;
 
@@ -44,10 +45,12 @@ void StopStreamIfStarted() {
   if (!StreamStarted) return;
   const PaError Err = AudioBackend().StopStream(FPaStreamP);
   PA_Is_Streaming = false;
-  StreamStarted = false;
   // Only a stopped stream has no callback left that could still be rendering.
-  if (Err == paNoError && RenderingSong) RenderingSong->EndStreamRendering();
-  RenderingSong = nullptr;
+  if (Err == paNoError) {
+    StreamStarted = false;
+    if (RenderingSong) RenderingSong->EndStreamRendering();
+    RenderingSong = nullptr;
+  }
   PA_Show_Err(Err);
 }
 
@@ -97,6 +100,9 @@ void CloseOutputStream() {
   const PaError Err = AudioBackend().CloseStream(FPaStreamP);
   FPaStreamP = nullptr;
   StreamSong = nullptr;
+  // Closing ends even a stream that would not stop; the song it rendered may be gone already.
+  StreamStarted = false;
+  RenderingSong = nullptr;
   PA_Show_Err(Err);
 }
 
@@ -118,6 +124,8 @@ bool OpenOutputStreamForSong(TBeatMapStretch& Song) {
 
 bool StartAudioOutput(TBeatMapStretch* Song) {
   if (!Song || !FPaStreamP || StreamSong.load() != Song) return false;
+  StopStreamIfStarted();
+  if (StreamStarted) return false;
   SetLastWavWrt(Song->OutIdx.load(), 0.0, 0.0);
   Song->BeginStreamRendering();
   const PaError Err = AudioBackend().StartStream(FPaStreamP);

@@ -56,7 +56,8 @@ class IPlaybackWindow {
 };
 
 // False without a song, without a stream, or for a song the stream was not opened for;
-// otherwise starts the stream (an error is shown and gives False) and plays.
+// otherwise starts the stream (an error is shown and gives False) and plays. A stream whose last
+// stop the library refused is stopped first; refused again, it is not started.
 bool StartAudioOutput(TBeatMapStretch* Song);
 // Paused at the frame the listener heard last.
 void PauseAudioOutput(TBeatMapStretch* Song, IPlaybackWindow& Window);

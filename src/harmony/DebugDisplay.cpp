@@ -109,7 +109,13 @@ std::vector<std::string> BarAnalysisDump(const std::string& TypedBarNum) {
   L.push_back(Bass);
 
   CalcDataForIdx(Idx);
-  const TOVData& O = OVData;
+  const std::vector<std::string> Recognition = RecognitionDumpLines(OVData);
+  L.insert(L.end(), Recognition.begin(), Recognition.end());
+  return L;
+}
+
+std::vector<std::string> RecognitionDumpLines(const TOVData& O) {
+  std::vector<std::string> L;
   const std::string Blank = " ";
   L.push_back("FullBar Root chosen is: " + std::string(SpeltInKey(O.XWinningRoot)) + " , confidence=" +
               Num(PercentRatio(O.XUltimateWinningRoot[O.XWinningRoot], 3)));

@@ -21,6 +21,12 @@ std::string RealToStr(double Value);
 // I in decimal, with "* " in front when I is above 100.
 std::string HintToStr(int32_t I);
 
+struct TOVData;
+
+// The dump's lines after the bass notes: the recognition's work record as a run for one bar
+// left it, from the three voted roots to each eighth's comping values.
+std::vector<std::string> RecognitionDumpLines(const TOVData& O);
+
 // The dump for the bar number the user typed (as shown: the stored number plus 1). Holds the
 // analysis lock while it reads the bar table and runs the recognition. Text that is not a whole
 // decimal number, a number no bar carries and a bar not yet analysed each give one line saying so.

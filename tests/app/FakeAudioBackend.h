@@ -15,7 +15,7 @@ class TFakeAudioBackend final : public IAudioBackend {
  public:
   // Results the calls give.
   PaError InitializeErr = paNoError, OpenErr = paNoError, StartErr = paNoError, StopErr = paNoError;
-  PaError CloseErr = paNoError;
+  PaError CloseErr = paNoError, TerminateErr = paNoError;
 
   // What was asked.
   int InitializeCount = 0, TerminateCount = 0, OpenCount = 0, StartCount = 0, StopCount = 0, CloseCount = 0;
@@ -42,7 +42,7 @@ class TFakeAudioBackend final : public IAudioBackend {
   }
   PaError Terminate() override {
     ++TerminateCount;
-    return paNoError;
+    return TerminateErr;
   }
   PaError OpenDefaultStream(PaStream** Stream, int NumOutputChannels, double SampleRate, PaStreamCallback* Cb,
                             void*) override {
@@ -61,12 +61,15 @@ class TFakeAudioBackend final : public IAudioBackend {
     ++StartCount;
     if (S != Handle() || !IsOpen) return paBadStreamPtr;
     if (StartErr != paNoError) return StartErr;
+    // As the library: a stream that is still running (a stop failed) is not started again.
+    if (IsRunning) return paStreamIsNotStopped;
     IsRunning = true;
     return paNoError;
   }
   PaError StopStream(PaStream* S) override {
     ++StopCount;
     if (S != Handle()) return paBadStreamPtr;
+    // A stop that fails leaves the stream playing.
     if (StopErr != paNoError) return StopErr;
     IsRunning = false;
     return paNoError;

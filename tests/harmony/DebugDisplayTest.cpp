@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AnalysisTestSong.h"
+#include "harmony/ChordNames.h"
 #include "harmony/ChordRecognition.h"
+#include "harmony/ChordTemplates.h"
 
 namespace {
 
@@ -130,6 +133,116 @@ TEST_F(BarDump, UnknownUnanalysedAndUntypeableBarsGetOneLine) {
   for (const char* Text : {"", "  ", "abc", "1.5", "2x", "+", "99999999999", "0x10"})
     EXPECT_EQ(BarAnalysisDump(Text), std::vector<std::string>{"Bar #" + std::string(Text) + " is not a whole number"})
         << "'" << Text << "'";
+}
+
+// Every value of the work record differs from every other, so a line that shows the wrong field,
+// or a field in the wrong line, gives a text of its own.
+TEST(RecognitionDump, EachLineShowsItsOwnValueOfTheWorkRecord) {
+  InitKordStuff();
+  SongKeyNum = 1;  // C major: D, F and A as they are
+  const auto Record = std::make_unique<TOVData>();
+  TOVData& O = *Record;
+  O.XWinningRoot = 2;
+  O.XUltimateWinningRoot[2] = 1;
+  O.FirstHalf_WinningRoot = 5;
+  O.FirstHalf_UltimateWinningRoot[5] = 2;
+  O.SecondHalf_WinningRoot = 9;
+  O.SecondHalf_UltimateWinningRoot[9] = 3;
+  const char* Chords[5] = {"Dm7", "Em", "D", "F", "A7"};
+  for (int K = 0; K < 5; ++K) {
+    O.WinningChord[K].Assign(Chords[K]);
+    O.KordStrength[K] = 300 + K + (K == 4);  // 300, 301, 302, 303, 305
+  }
+  O.OneKordPerBarStrength = 410;
+  O.TwoKordsPerBarStrength = 420;
+  O.KordRatioOneChordPerBarToTWO = 1.25;
+  O.BassNoteMovement = 7;
+  O.BarHasTwoKordsMethod = 6;
+  O.BarHasTwoKordsMethodString.Assign("two roots");
+  O.SpecialFirstHalfBarStrengthOfWholeBarChord = 250;
+  O.SpecialRatioFirstHalfBarStrengthOfWholeBarChordToFirstHalfStrengthOfFirstHalfChord = 2.5;
+  O.AppearanceOfBRatio = 0.75;
+  O.DisAppearanceOfERatio = 4.0;
+  for (int Pc = 0; Pc < 12; ++Pc) {
+    O.CompingMODSBarTotal[Pc] = 95 + Pc;  // past 100 from B on
+    O.CompingMODSFirstHalfTotal[Pc] = 20 + Pc;
+    O.CompingMODSSecondHalfTotal[Pc] = 30 + Pc;
+    O.CompingMODSINNERTotal[Pc] = 40 + Pc;
+    O.CompingFramesFound[Pc] = 50 + Pc;
+    O.CompingFramesFoundUNIQUE[Pc] = 60 + Pc;
+    O.CompingFramesFoundUNIQUEFirstHalf[Pc] = 70 + Pc;
+    O.CompingFramesFoundUNIQUESecondHalf[Pc] = 80 + Pc;
+    for (int E = 0; E < 12; ++E) O.CompingMODS[E][Pc] = 200 + 12 * E + Pc;
+  }
+  O.NumRoots = 5;
+
+  // Name, blank, value (marked past 100) and ",  " for each pitch class from Base + 0 up.
+  const auto List = [](int Base) {
+    static const char* const Names[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+    std::string S;
+    for (int Pc = 0; Pc < 12; ++Pc) S += std::string(Names[Pc]) + " " + (Base + Pc > 100 ? "* " : "") + std::to_string(Base + Pc) + ",  ";
+    return S;
+  };
+  const auto Sum = [](int Base) { return ", sum=" + std::to_string(12 * Base + 66); };
+
+  for (const bool Two : {false, true}) {
+    SCOPED_TRACE(Two);
+    O.BarHasTwoKords = Two;
+    O.FirstHalfBarKordIsBestChoiceForWholeBar = !Two;
+    const std::vector<std::string> Want = {
+        "FullBar Root chosen is: D , confidence=33",  // 4
+        " ",
+        "FirstHalf Root chosen is: F , confidence=67",  // 6
+        " ",
+        "SecondHalf Root chosen is: A , confidence=100",  // 8
+        " ",
+        "*** Chord Chosen based on overall root is ***D , KordStrength[2] strength=302",  // 10
+        "first half bar based on overall root only=Dm7 , KordStrength[0] strength=300",
+        "Inferred Second half bar strength based on same overall root AND EXT only=KordStrength[2]*2-KordStrength[0] 304",
+        " ",
+        "second half bar based on overall root, maybe different ext only=KordStrength[1] Em , strength=301",  // 14
+        " ",
+        "*** first half bar based on FirstHalf root only=*** F , strength=KordStrength[3] 303",  // 16
+        "*** second half bar based on SecondHalf root only=*** A7 , strength=KordStrength[4]305",
+        "One chord strength=410,  two chord strength is TwoKordsPerBarstrength420",  // 18
+        "% ratio odds of one chord vs 2 chords =1.25",
+        "Bass Movement semitones=7",  // 20
+        Two ? "**  TWO **** CHORDS PER BAR" : "one chord per bar",
+        "BarHasTwoKordsMethod=6:two roots",
+        " ",
+        "Special, for first half bar, wholechord to firsthalfchord = 250/303  = 2.50",  // 24
+        Two ? "FirstHalfBarKordIsBestChoiceForWholeBar=false, whole chord is better choice"
+            : "FirstHalfBarKordIsBestChoiceForWholeBar=true, SO USING FIRST HALF CHORD",
+        "AppearanceOfBRatio:=0.75",
+        "DisAppearanceOfERatio:=4",
+        " ",
+        "CompingMODSBarTotal        " + List(95) + Sum(95),  // 29
+        " ",
+        "CompingMODSFirstHalfTotal " + List(20) + Sum(20),  // 31
+        " ",
+        "CompingMODSSecondHalfTotal " + List(30) + Sum(30),  // 33
+        " ",
+        "CompingMODSINNERTotal " + List(40),  // 35
+        " ",
+        "CompingFramesFound " + List(50),  // 37
+        " ",
+        "CompingFramesFoundUNIQUE " + List(60),  // 39
+        " ",
+        "CompingFramesFoundUNIQUEFirstHalf " + List(70),  // 41
+        " ",
+        "CompingFramesFoundUNIQUESecondHalf " + List(80),  // 43
+        " ",
+        "CompingFrame #0 :" + List(200) + Sum(200),  // 45
+        "CompingFrame #1 :" + List(212) + Sum(212),
+        "CompingFrame #2 :" + List(224) + Sum(224),
+        "CompingFrame #3 :" + List(236) + Sum(236),
+        " ",
+        "CompingFrame #4 :" + List(248) + Sum(248),
+    };
+    const std::vector<std::string> Got = RecognitionDumpLines(O);
+    ASSERT_EQ(Got.size(), Want.size());
+    for (size_t I = 0; I < Want.size(); ++I) EXPECT_EQ(Got[I], Want[I]) << "line " << I + 4;
+  }
 }
 
 TEST(BarDumpBeforeAnySong, AFreshTableHoldsNoBarToRecognise) {

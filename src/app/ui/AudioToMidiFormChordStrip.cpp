@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <algorithm>
+#include <mutex>
 
 #include "app/AudioOutput.h"
 #include "app/BarRuler.h"
@@ -14,6 +15,7 @@
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/SampleConversion.h"
+#include "harmony/AnalysisDriver.h"
 #include "platform/Clock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Colors.h"
@@ -66,6 +68,9 @@ void TAudioToMidiForm::CStripPBPaint(QPainter& P) {
   };
 
   const int32_t ChordCharHt = H - (ShowEighthBass ? StripBassRowHeight : 0);
+  // The worker writes chord texts and bass notes while it names a bar; they are read whole
+  // here, as the chord sheet and the note bars read them. Drawing processes no messages.
+  const std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
   int32_t X1 = 0, LastX1 = -99;
   for (int32_t BarIdx = FirstVisibleBar; BarIdx <= LastVisibleBar && BarIdx < BarInfoAryNumBars; ++BarIdx) {
     const TBarInfo& Bar = BarInfoAry[BarIdx];

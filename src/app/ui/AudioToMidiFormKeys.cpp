@@ -53,17 +53,26 @@ int32_t VirtualKeyOf(const QKeyEvent& E) {
 
 // Sees the window's key presses before the control they are sent to. Qt offers a key that
 // nobody accepted to each parent in turn, the same event object each time; that walk up from
-// the control already seen is not a new key press.
+// the control already seen is not a new key press. Events are built on the stack, so the next
+// press often has the same address: a new press is told by the shortcut override Qt sends to
+// its receiver before the press itself, which never comes between the steps of one walk.
 class TKeyPreviewFilter final : public QObject {
  public:
   explicit TKeyPreviewFilter(TAudioToMidiForm& Form) : QObject(&Form), Form(Form) {}
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) return false;
+    const QEvent::Type Type = Event->type();
+    if ((Type != QEvent::KeyPress && Type != QEvent::ShortcutOverride) || !Watched->isWidgetType()) return false;
     auto* W = static_cast<QWidget*>(Watched);
     if (W->window() != &Form) return false;
-    const bool PassedUp = Event == LastEvent && LastReceiver && W == LastReceiver->parentWidget();
+    if (Type == QEvent::ShortcutOverride) {
+      PressAnnounced = true;
+      return false;
+    }
+    const bool PassedUp =
+        !PressAnnounced && Event == LastEvent && LastReceiver && W == LastReceiver->parentWidget();
+    PressAnnounced = false;
     LastEvent = Event;
     LastReceiver = W;
     if (PassedUp) return false;
@@ -75,6 +84,7 @@ class TKeyPreviewFilter final : public QObject {
 
  private:
   TAudioToMidiForm& Form;
+  bool PressAnnounced = false;        // a shortcut override came since the last key press
   const QEvent* LastEvent = nullptr;  // compared, never used: it may be gone
   QPointer<QWidget> LastReceiver;
 };

@@ -9,8 +9,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/AudioOutput.h"
@@ -23,6 +27,7 @@
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
+#include "harmony/AnalysisDriver.h"
 #include "harmony/ChordNames.h"
 #include "harmony/ChordTemplates.h"
 #include "platform/Clock.h"
@@ -556,6 +561,31 @@ TEST_F(AudioPanelViews, BassNotesTakeTheBottomSixteenRows) {
   Img = Render(Form->CStripPB);
   EXPECT_TRUE(InkIn(Img, 883, 0, 1032, 79).Empty());
   EXPECT_GT(InkIn(Img, 223, 0, 438, 79).Bottom, 64) << "without them the names use the full height";
+}
+
+TEST_F(AudioPanelViews, StripReadsChordNamesAndBassNotesUnderTheAnalysisLock) {
+  LoadSong();
+  Form->ShowBarChordsOnly = true;
+  const QImage Empty = Render(Form->CStripPB);
+  ASSERT_TRUE(InkIn(Empty, 223, 0, 438, 63).Empty());
+  ASSERT_TRUE(InkIn(Empty, 883, 64, 1032, 79).Empty());
+
+  // The worker holds the lock while it names bar 1 and finds bar 4's bass notes, and stores
+  // them late in its step; a paint of the strip meanwhile waits for the step and shows both.
+  std::promise<void> Locked;
+  std::thread Worker([&] {
+    std::lock_guard Lock(AnalysisLock);
+    Locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    BarInfoAry[1].BarChordStr.Assign("C");
+    for (int E = 0; E < 8; ++E) BarInfoAry[4].AnalysisFrame[E].LoudestBassNote[0] = 36;
+  });
+  Locked.get_future().wait();
+  Form->CStripBB->NeedsUpdate = true;
+  const QImage Img = Form->CStripPB->grab().toImage();
+  Worker.join();
+  EXPECT_FALSE(InkIn(Img, 223, 0, 438, 63).Empty()) << "the chord name stored in the step";
+  EXPECT_FALSE(InkIn(Img, 883, 64, 1032, 79).Empty()) << "the bass names stored in the step";
 }
 
 TEST_F(AudioPanelViews, StripBeatLinesVanishWhenEighthsAreEighteenPixelsOrLessApart) {

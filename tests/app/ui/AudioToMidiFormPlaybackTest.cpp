@@ -21,12 +21,14 @@
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/EventLoop.h"
 #include "app/ui/FormSongSetup.h"
 #include "app/ui/ViewDrawOverride.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
+#include "harmony/BackgroundAnalyzer.h"
 #include "harmony/ChordTemplates.h"
 #include "support/AudioFixture.h"
 #include "support/TempDir.h"
@@ -357,6 +359,100 @@ TEST_F(MainWindowPlayback, ChordSheetFollowsOncePerHalfBar) {
   }
   EXPECT_EQ(Seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
   EXPECT_EQ(SheetDraws, 3);  // one for each change after the first step
+}
+
+// A scroll of the user's while the song plays pauses at what was heard, and the position change
+// that follows puts the play position under the marker; the window's own scrolling as it
+// follows playback pauses nothing.
+TEST_F(MainWindowPlayback, AUserScrollDuringPlaybackPausesAndTheFollowingScrollDoesNot) {
+  LoadSong(Rate * 30);
+  Form->NotesPB->hide();
+  Form->CSheetPB->show();
+  Form->AssignCSRects();
+  const auto PlayOn = [&](double T) {
+    QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+    ASSERT_EQ(PlayState.load(), 2);
+    BufferAt(T);
+  };
+  // Past the eight seconds shown: the view scrolls to the frame heard, playing on.
+  PlayOn(0.0);
+  Fake.Clock = 9.0;
+  Follow();
+  EXPECT_EQ(PlayState.load(), 2);
+  EXPECT_GT(Form->HorzScroll->value(), 0);
+  EXPECT_GT(Form->VertScroll->value(), 0);
+
+  struct TCase {
+    const char* What;
+    QScrollBar* Bar;
+    QPoint Beside;  // in the trough, well after the thumb
+  };
+  const TCase Cases[] = {
+      {"waveform", Form->HorzScroll, QPoint(Form->HorzScroll->width() * 9 / 10, Form->HorzScroll->height() / 2)},
+      {"chord sheet", Form->VertScroll, QPoint(Form->VertScroll->width() / 2, Form->VertScroll->height() * 9 / 10)},
+  };
+  double T = 9.0;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (PlayState.load() != 2) PlayOn(T);
+    // The timer's step has just followed what is heard, as it does every 16 ms while playing.
+    T += 1.0;
+    Fake.Clock = T;
+    Follow();
+    const int32_t Heard = CalcRTSampLoc(*BeatMapStretch);
+    const int ValueBefore = C.Bar->value();
+    std::vector<int32_t> PlayStateAtChange;
+    const auto Watch = QObject::connect(C.Bar, &QScrollBar::valueChanged, [&] { PlayStateAtChange.push_back(PlayState.load()); });
+    QTest::mouseClick(C.Bar, Qt::LeftButton, {}, C.Beside);
+    QObject::disconnect(Watch);
+    EXPECT_EQ(PlayState.load(), 1);
+    EXPECT_FALSE(Fake.IsRunning);
+    EXPECT_EQ(Form->PlayButton->text(), Caption(15325));
+    // Paused before the position changed, which then moved the play position from what was heard.
+    ASSERT_GT(C.Bar->value(), ValueBefore);
+    EXPECT_EQ(PlayStateAtChange, std::vector<int32_t>{1});
+    EXPECT_NE(BeatMapStretch->OutIdx.load(), Heard);
+    if (C.Bar == Form->HorzScroll)
+      EXPECT_EQ(BeatMapStretch->OutIdx.load(), MarkerFrame());
+    else
+      EXPECT_EQ(BeatMapStretch->OutIdx.load(), BarInfoAry[C.Bar->value()].EighthNoteSamp[0]);
+  }
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+// After each bar it finishes the background worker asks the window to repaint: only the chord
+// sheet is drawn again, and while the song plays the worker asks for nothing.
+TEST_F(MainWindowPlayback, TheWorkersRepaintRequestDrawsOnlyTheChordSheetAndNoneComesWhilePlaying) {
+  LoadSong(Rate * 4);
+  Form->NotesPB->hide();
+  Form->CSheetPB->show();
+  Form->AssignCSRects();
+  int Wav = 0, Ruler = 0, Strip = 0, Sheet = 0;
+  const TViewDrawOverride WavDraw(Form->WavPBDraw, [&](QPainter&) { ++Wav; });
+  const TViewDrawOverride RulerDraw(Form->PosPBDraw, [&](QPainter&) { ++Ruler; });
+  const TViewDrawOverride StripDraw(Form->CStripPBDraw, [&](QPainter&) { ++Strip; });
+  const TViewDrawOverride SheetDraw(Form->CSheetPBDraw, [&](QPainter&) { ++Sheet; });
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  ASSERT_EQ(PlayState.load(), 2);
+  BufferAt(0.0);
+  QCoreApplication::processEvents();
+  Wav = Ruler = Strip = Sheet = 0;
+
+  // The worker analyses the song from its start while it plays.
+  HandSongToAnalysis(*Form);
+  BgndRestartFromStart();
+  ASSERT_TRUE(RunEventLoopUntil([] { return BgndBarIdx() >= 2; }));
+  EXPECT_EQ(Sheet, 0) << "no repaint asked for while playing";
+
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  ASSERT_EQ(PlayState.load(), 1);
+  QCoreApplication::processEvents();
+  Wav = Ruler = Strip = Sheet = 0;
+  ASSERT_LT(BgndBarIdx(), BarInfoAryNumBars - 1);
+  ASSERT_TRUE(RunEventLoopUntil([] { return BgndBarIdx() >= BarInfoAryNumBars; }));
+  QCoreApplication::processEvents();
+  EXPECT_GE(Sheet, 1) << "paused, each finished bar asks for the chord sheet";
+  EXPECT_EQ(Wav + Ruler + Strip, 0) << "and for nothing else";
 }
 
 TEST_F(MainWindowPlayback, SongWithoutFramesKeepsTheMarkerAtItsStart) {

@@ -746,14 +746,16 @@ TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) 
 }
 
 TEST_F(MainWindow, ClosingWithoutASongEndsTheAudioLibraryQuietly) {
+  // The real library, on the test machine's null device: it starts without a word.
+  ASSERT_TRUE(PA_Is_Initted);
   ShowAt(1044, 677);
-  const size_t ShownAtStart = Boxes.Shown.size();  // a library that failed to start says so once
+  ASSERT_TRUE(Boxes.Shown.empty());
   Form->close();
   EXPECT_FALSE(Form->isVisible());
   EXPECT_FALSE(PA_Is_Initted);
   EXPECT_EQ(FPaStreamP, nullptr);
-  // No stream was open, so there is none to close and nothing to report.
-  EXPECT_EQ(Boxes.Shown.size(), ShownAtStart);
+  // No stream was open, so there is none to close, and ending the library reports nothing.
+  EXPECT_TRUE(Boxes.Shown.empty());
 }
 
 TEST_F(MainWindow, ScreenshotOfTheWindowAt1280x800) {

@@ -51,6 +51,15 @@ class TKeySink final : public QWidget {
   }
 };
 
+// A control that takes no key: Qt offers each key it gets to its parents in turn.
+class TKeyIgnorer final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* E) override { E->ignore(); }
+};
+
 class KeyCommandsForm : public TEditingFormTest {
  protected:
   void SetUp() override {
@@ -284,6 +293,41 @@ TEST_F(KeyCommandsForm, PartMarkerKeyMarksTheBarUnderThePositionAndStillReachesT
   Press(Qt::Key_P);
   EXPECT_EQ(PartMarker(3), 2u);
   EXPECT_EQ(PartMarker(4), 1u);
+}
+
+// Qt builds each key event on the stack, so a key often has the address of the one before it; a
+// key sent to the parent of the control that took the one before is a key of its own all the
+// same, while a key passed up to the parents by a control that takes none is acted on once.
+TEST_F(KeyCommandsForm, EachKeyIsActedOnOnceWhereverItGoes) {
+  LoadSong();
+  QWidget* Parent = Sink->parentWidget();
+  ASSERT_NE(Parent, nullptr);
+  // The first key taken by the window, then by the control itself.
+  for (const int First : {Qt::Key_Space, Qt::Key_X}) {
+    SCOPED_TRACE(First);
+    Form->StopButtonClick();
+    Sink->Keys.clear();
+    Press(First);
+    const int32_t Before = PlayState.load();
+    Press(Qt::Key_Space, Qt::NoModifier, Parent);
+    EXPECT_EQ(PlayState.load(), Before == 2 ? 1 : 2) << "the second key played or paused";
+    EXPECT_EQ(Sink->Keys, First == Qt::Key_X ? std::vector<int>{Qt::Key_X} : std::vector<int>{});
+  }
+  Form->StopButtonClick();
+
+  // Twice in a row without releasing, each time to the parent of the one before.
+  QTest::keyPress(Sink, Qt::Key_Space);
+  QTest::keyPress(Parent, Qt::Key_Space);
+  EXPECT_EQ(PlayState.load(), 1);
+  Form->StopButtonClick();
+
+  // P is left to the controls: one that takes no key passes it up, and the marker steps once.
+  auto* Ignorer = new TKeyIgnorer(Form->ClientPanel);
+  Form->BSetOutIdx(StartOf(3), false);
+  Press(Qt::Key_P, Qt::NoModifier, Ignorer);
+  EXPECT_EQ(PartMarker(3), 1u);
+  Press(Qt::Key_P, Qt::NoModifier, Ignorer);
+  EXPECT_EQ(PartMarker(3), 2u);
 }
 
 TEST_F(KeyCommandsForm, BarOneAndTapKeysRunTheButtonsCommands) {
