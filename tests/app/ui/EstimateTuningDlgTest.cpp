@@ -100,6 +100,17 @@ TEST_F(EstimateTuningDialog, AcceptIsTheOnlyWayToSayYes) {
          QTest::keyClick(D.CancelBtn, Qt::Key_Return);
        },
        false},
+      // The advice text, once clicked, keeps Enter, as a multi-line box with the focus does.
+      {"Enter in the advice text",
+       [](TEstimateTuningDlgForm& D) {
+         QTest::mouseClick(D.ConfidenceMemo->viewport(), Qt::LeftButton);
+         ASSERT_EQ(D.focusWidget(), D.ConfidenceMemo);
+         QTest::keyClick(D.ConfidenceMemo, Qt::Key_Return);
+         QTest::keyClick(D.ConfidenceMemo, Qt::Key_Enter, Qt::KeypadModifier);
+         EXPECT_TRUE(D.isVisible());
+         D.reject();
+       },
+       false},
       // The next showing starts on the accept button again.
       {"Enter",
        [](TEstimateTuningDlgForm& D) { QTest::keyClick(D.focusWidget() ? D.focusWidget() : &D, Qt::Key_Return); },
