@@ -15,6 +15,7 @@
 #include "common/Language.h"
 #include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
+#include "common/ui/Memo.h"
 #include "common/ui/WidgetMake.h"
 
 TEstimateTuningDlgForm* EstimateTuningDlgForm = nullptr;
@@ -61,7 +62,7 @@ void TEstimateTuningDlgForm::BuildControls() {
   Label4 = GradeLabel(ConfidenceGroupBox, "Label4", CentredAt(3), NameWidth, Qt::AlignHCenter);
   Label5 = GradeLabel(ConfidenceGroupBox, "Label5", BarLeft + BarWidth - NameWidth, NameWidth, Qt::AlignRight);
 
-  ConfidenceMemo = Make<QPlainTextEdit>(this, "ConfidenceMemo", 8, 97, 431, 365);
+  ConfidenceMemo = Make<TMemo>(this, "ConfidenceMemo", 8, 97, 431, 365);
   ConfidenceMemo->setReadOnly(true);
   ConfidenceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ConfidenceMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,6 +13,7 @@
 #include "app/ui/ModalScript.h"
 #include "app/ui/ProgramIconPixels.h"
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "platform/Version.h"
 
 namespace {
@@ -59,19 +60,14 @@ TEST(AboutBox, OkAndEnterCloseIt) {
 
 TEST(AboutBox, ItsFrameIsCentredOnTheScreen) {
   TAboutBox Box;
-  QRect Outer, Inner;
-  TModalScript<TAboutBox> Script([&](TAboutBox& B) {
-    Outer = B.frameGeometry();
-    Inner = B.geometry();
-    B.accept();
-  });
-  ShowAboutBox();
-  ASSERT_EQ(Script.Runs, 1);
-  ASSERT_NE(Outer, Inner) << "the platform reports no frame";
-  const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
-  // Halves rounded either way.
-  EXPECT_NEAR(Outer.left(), (Screen.width() - Outer.width()) / 2, 1);
-  EXPECT_NEAR(Outer.top(), (Screen.height() - Outer.height()) / 2, 1);
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  const auto OnTheScreensCentre = [&](QSize Frame) { return CentredFrameTopLeft(CentreOf(Screen), Frame, Screen); };
+  // Shown the first time and again.
+  for (int Showing = 1; Showing <= 2; ++Showing) {
+    const QRect Frame = FrameOfDialogOpenedBy<TAboutBox>(ShowAboutBox, OnTheScreensCentre);
+    ASSERT_FALSE(Frame.isEmpty()) << "no framed box on showing " << Showing;
+    EXPECT_EQ(Frame.topLeft(), OnTheScreensCentre(Frame.size())) << Showing;
+  }
 }
 
 }  // namespace

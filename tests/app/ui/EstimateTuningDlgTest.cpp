@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "app/ui/ModalScript.h"
+#include "common/ui/FramePlacement.h"
 
 namespace {
 
@@ -97,6 +100,17 @@ TEST_F(EstimateTuningDialog, AcceptIsTheOnlyWayToSayYes) {
          QTest::keyClick(D.CancelBtn, Qt::Key_Return);
        },
        false},
+      // The advice text, once clicked, keeps Enter, as a multi-line box with the focus does.
+      {"Enter in the advice text",
+       [](TEstimateTuningDlgForm& D) {
+         QTest::mouseClick(D.ConfidenceMemo->viewport(), Qt::LeftButton);
+         ASSERT_EQ(D.focusWidget(), D.ConfidenceMemo);
+         QTest::keyClick(D.ConfidenceMemo, Qt::Key_Return);
+         QTest::keyClick(D.ConfidenceMemo, Qt::Key_Enter, Qt::KeypadModifier);
+         EXPECT_TRUE(D.isVisible());
+         D.reject();
+       },
+       false},
       // The next showing starts on the accept button again.
       {"Enter",
        [](TEstimateTuningDlgForm& D) { QTest::keyClick(D.focusWidget() ? D.focusWidget() : &D, Qt::Key_Return); },
@@ -137,6 +151,17 @@ TEST_F(EstimateTuningDialog, ShowsTheResultAndTheConfidenceGrade) {
     });
     RunEstimateTuningDlg(12, -7, Confidence);
     EXPECT_EQ(Script.Runs, 1);
+  }
+}
+
+TEST_F(EstimateTuningDialog, WithoutAMainWindowItsFrameIsCentredOnTheScreen) {
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  const auto OnTheScreensCentre = [&](QSize Frame) { return CentredFrameTopLeft(CentreOf(Screen), Frame, Screen); };
+  for (int Showing = 1; Showing <= 2; ++Showing) {
+    const QRect Frame =
+        FrameOfDialogOpenedBy<TEstimateTuningDlgForm>([] { RunEstimateTuningDlg(1, 0, 2); }, OnTheScreensCentre);
+    ASSERT_FALSE(Frame.isEmpty()) << "no framed dialog on showing " << Showing;
+    EXPECT_EQ(Frame.topLeft(), OnTheScreensCentre(Frame.size())) << Showing;
   }
 }
 

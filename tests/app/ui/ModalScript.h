@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+#include "support/ui/WindowFrame.h"
 
 template <typename TDlg>
 class TModalScript {
@@ -35,3 +38,17 @@ class TModalScript {
   std::function<void(TDlg&)> Script;
   QTimer Timer;
 };
+
+// Opens the next dialog of type TDlg with Open and returns its frame once the window system has
+// framed it and the frame has come to Want(its size) (see FrameOnceAt); the dialog is then
+// rejected. Empty when no dialog or no frame came.
+template <typename TDlg>
+QRect FrameOfDialogOpenedBy(const std::function<void()>& Open, const std::function<QPoint(QSize)>& Want) {
+  QRect Frame;
+  TModalScript<TDlg> Script([&](TDlg& D) {
+    Frame = FrameOnceAt(D, Want);
+    D.reject();
+  });
+  Open();
+  return Frame;
+}

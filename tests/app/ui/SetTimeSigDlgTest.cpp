@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/ui/ModalScript.h"
 #include "common/ui/FramePlacement.h"
 #include "common/ui/TextSlider2.h"
 
@@ -105,17 +106,11 @@ TEST_F(SetTimeSigDialog, StaysFourPixelsInsideTheScreen) {
   for (const QPoint& Click : Clicks) {
     SCOPED_TRACE(testing::Message() << Click.x() << "," << Click.y());
     int32_t Num = 4, Den = 4, Start = 1, End = 1;
-    QRect Outer, Inner;
-    Seen = false;
-    WhenOpen([&](TSetTimeSigDlg& D) {
-      Outer = D.frameGeometry();
-      Inner = D.geometry();
-      D.reject();
-    });
-    EXPECT_FALSE(RunSetTimeSigDlg(Click, Num, Den, Start, End, 0));
-    ASSERT_TRUE(Seen);
-    ASSERT_NE(Outer, Inner) << "the platform reports no frame";
-    EXPECT_EQ(Outer.topLeft(), CentredFrameTopLeft(Click, Outer.size(), S));
+    const auto CentredOnTheClick = [&](QSize Frame) { return CentredFrameTopLeft(Click, Frame, S); };
+    const QRect Outer = FrameOfDialogOpenedBy<TSetTimeSigDlg>(
+        [&] { EXPECT_FALSE(RunSetTimeSigDlg(Click, Num, Den, Start, End, 0)); }, CentredOnTheClick);
+    ASSERT_FALSE(Outer.isEmpty()) << "no framed dialog";
+    EXPECT_EQ(Outer.topLeft(), CentredOnTheClick(Outer.size()));
     EXPECT_GE(Outer.left(), 4);
     EXPECT_GE(Outer.top(), 4);
     EXPECT_LE(Outer.right() + 1, S.width() - 4);

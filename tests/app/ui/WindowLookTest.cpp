@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "platform/Folders.h"
 #include "support/DemoSong.h"
 #include "support/TempDir.h"
+#include "support/ui/WindowFrame.h"
 
 namespace {
 
@@ -61,6 +63,18 @@ int Crossings(QWidget* Frame, QWidget* Control, QWidget* Panel) {
   return N;
 }
 
+// The length of the thumb as painted at the start of the trough: the run of pixels along the
+// bar's middle, from the trough's start, that differ from the trough's far end.
+int PaintedThumbLength(TPagedScrollBar& Bar) {
+  const QImage Shot = Bar.grab().toImage();
+  const QRect Trough = Bar.PartRect(QStyle::SC_ScrollBarGroove);
+  const int Y = Trough.center().y();
+  const QRgb Empty = Shot.pixel(Trough.right() - 1, Y);
+  int X = Trough.left();
+  while (X <= Trough.right() && Shot.pixel(X, Y) != Empty) ++X;
+  return X - Trough.left();
+}
+
 class WindowLook : public testing::Test {
  protected:
   static void SetUpTestSuite() { InitKordStuff(); }
@@ -88,6 +102,8 @@ class WindowLook : public testing::Test {
     AudioToMidiForm = new TAudioToMidiForm;
     Form = AudioToMidiForm;
     Form->show();
+    // A window manager frames the window, and maximises it, on its own time.
+    ASSERT_TRUE(WaitUntilFramed(*Form)) << "the window system never framed the window";
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form && Form->SongIsReady(); }));
   }
 
@@ -121,14 +137,23 @@ TEST_F(WindowLook, TheStartedWindowOnTheDemoSong) {
   }
   EXPECT_GE(Checked, 10);  // the two radio buttons and the labels, lists and slider in the bevels
 
-  // The scroll thumb stands for the part of the song shown, 8 seconds of it.
+  // The scroll thumb stands for the part of the song shown, as the desktop's bar draws it: the
+  // page size over the maximum + 1, which is the zoom itself to a pixel. Qt's own thumb, the page
+  // over the maximum + the page, would be 0.113 of the trough at the demo's 8 seconds, 0.203 at
+  // 16 and 0.337 at 32. Measured on the painted bar, zoomed out and back.
   TPagedScrollBar& Bar = *Form->HorzScroll;
-  const double Shown = 8.0 / Demo.Seconds;
-  const QRect Thumb = Bar.ThumbRect();
-  const int Trough = Bar.width() - 2 * Bar.height();  // less the two arrow buttons
-  EXPECT_NEAR(static_cast<double>(Thumb.width()) / Trough, Shown, 0.02) << Thumb.width() << " of " << Trough;
-  const QImage BarShot = Bar.grab().toImage();
-  EXPECT_NE(BarShot.pixel(Thumb.center()), BarShot.pixel(Thumb.right() + Thumb.width() / 2, Thumb.center().y()));
+  for (int Out = 0; Out <= 2; ++Out) {
+    if (Out > 0) Form->HorzZoomMinusButClick();
+    SCOPED_TRACE(testing::Message() << "zoom " << Form->ZoomFracOfWavFile);
+    const QRect Trough = Bar.PartRect(QStyle::SC_ScrollBarGroove);
+    // The style's outline may stand a pixel beyond the thumb's rectangle.
+    const int Length = PaintedThumbLength(Bar);
+    EXPECT_NEAR(Length, Form->ZoomFracOfWavFile * Trough.width(), 2.0) << Length << " of " << Trough.width();
+  }
+  Form->HorzZoomPlusButClick();
+  Form->HorzZoomPlusButClick();
+  ASSERT_DOUBLE_EQ(Form->ZoomFracOfWavFile, 8.0 / Demo.Seconds);
+  const QRect Thumb = Bar.PartRect(QStyle::SC_ScrollBarSlider);
 
   const QImage Shot = Form->grab().toImage();
   const QString Path = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots/MainWindow.png");

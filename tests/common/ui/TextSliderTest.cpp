@@ -16,6 +16,7 @@
 #include "common/ui/TextSliderEdit2.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ui/Input.h"
+#include "support/ui/WindowFrame.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ struct TShownSlider {
       ++Changes;
     };
     Window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    // Under a window manager the window's place, and the frame a box opened over it takes for
+    // its own until it has one, are known once the window is framed.
+    EXPECT_TRUE(WaitUntilFramed(Window));
   }
 };
 
@@ -306,9 +309,12 @@ TEST_F(TextSliderTest, RightClickOpensTheBoxAndAcceptsATypedValue) {
     EXPECT_TRUE(dlg->OKBitBtn->isDefault());
     // Its frame centred on the slider.
     const QPoint c = s.mapToGlobal(QPoint(s.width() / 2, s.height() / 2));
-    const QRect frame = dlg->frameGeometry();
-    ASSERT_NE(frame, dlg->geometry()) << "the platform reports no frame";
-    EXPECT_EQ(frame.topLeft(), QPoint(c.x() - frame.width() / 2, c.y() - frame.height() / 2));
+    const auto CentredOnTheSlider = [&](QSize Frame) {
+      return QPoint(c.x() - Frame.width() / 2, c.y() - Frame.height() / 2);
+    };
+    const QRect frame = FrameOnceAt(*dlg, CentredOnTheSlider);
+    ASSERT_FALSE(frame.isEmpty()) << "the window system never framed the box";
+    EXPECT_EQ(frame.topLeft(), CentredOnTheSlider(frame.size()));
     QTest::keyClicks(dlg->Edit1, "50");
     QTest::keyClick(dlg->Edit1, Qt::Key_Return);  // Enter presses OK
   });
@@ -446,21 +452,24 @@ TEST_F(TextSliderTest, BoxFrameStaysFourPixelsInsideTheScreen) {
     QWidget owner;
     owner.setGeometry(ownerRect);
     owner.show();
-    QRect frame, inner;
+    ASSERT_TRUE(WaitUntilFramed(owner));
+    // At the top-left corner the frame's top-left is 4 pixels in; at the bottom-right corner its
+    // bottom-right is.
+    const auto FourInside = [&](QSize Frame) {
+      return ownerRect.x() == 0 ? QPoint(4, 4)
+                                : QPoint(screen.width() - 4 - Frame.width(), screen.height() - 4 - Frame.height());
+    };
+    QRect frame;
+    QSize inner;
     WhenBoxOpens([&](TTextSliderEditDlg* dlg) {
-      frame = dlg->frameGeometry();
-      inner = dlg->geometry();
+      frame = FrameOnceAt(*dlg, FourInside);
+      inner = dlg->size();
       dlg->CancelBitBtnClick();
     });
     RunTheSliderEditDlg(&owner, 0, 1, 0, 10, "(0 to 10)");
-    ASSERT_NE(frame, inner) << "the platform reports no frame";
-    EXPECT_EQ(inner.size(), QSize(148, 41));
-    if (ownerRect.x() == 0) {
-      EXPECT_EQ(frame.topLeft(), QPoint(4, 4));
-    } else {
-      EXPECT_EQ(frame.right() + 1, screen.width() - 4);
-      EXPECT_EQ(frame.bottom() + 1, screen.height() - 4);
-    }
+    ASSERT_FALSE(frame.isEmpty()) << "the window system never framed the box";
+    EXPECT_EQ(inner, QSize(148, 41));
+    EXPECT_EQ(frame.topLeft(), FourInside(frame.size()));
   }
 }
 
