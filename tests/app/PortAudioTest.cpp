@@ -174,20 +174,21 @@ TEST(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
   // a second more has passed.
   ASSERT_TRUE(Eventually([&] { return Song->OutIdx.load() >= Rate; }));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  // Five one-second stretches. On a busy machine the callback can be kept waiting past what the
-  // stream holds; the server then plays silence, and that stretch shows the gap, not the rate.
-  // The median stands for the rate while up to two stretches hold such a gap.
+  // Twenty quarter-second stretches over five seconds. On a busy machine the callback can be kept
+  // waiting past what the stream holds; the server then plays silence, and the stretch that
+  // holds such a gap shows the gap, not the rate. The median stands for the rate.
+  constexpr int Stretches = 20;
   std::vector<TAudibleReading> Readings{ReadAudibleFrame(*Song)};
   std::vector<double> Ratios;
-  for (int I = 1; I <= 5; ++I) {
-    std::this_thread::sleep_until(Readings.front().Time + std::chrono::seconds(I));
+  for (int I = 1; I <= Stretches; ++I) {
+    std::this_thread::sleep_until(Readings.front().Time + I * std::chrono::milliseconds(250));
     Readings.push_back(ReadAudibleFrame(*Song));
     Ratios.push_back(RateBetween(Readings[I - 1], Readings[I], Rate));
   }
-  std::printf("audible frames per second over the song's rate, each second:");
-  for (double R : Ratios) std::printf(" %.4f", R);
+  std::printf("audible frames per second over the song's rate, each quarter second:");
+  for (double R : Ratios) std::printf(" %.3f", R);
   std::sort(Ratios.begin(), Ratios.end());
-  const double Ratio = Ratios[2];
+  const double Ratio = (Ratios[Stretches / 2 - 1] + Ratios[Stretches / 2]) / 2;
   std::printf("; median %.4f\n", Ratio);
   EXPECT_NEAR(Ratio, 1.0, 0.05);
   // Still playing, inside the song: its end did not hold the frame back.
