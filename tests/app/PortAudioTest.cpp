@@ -57,32 +57,65 @@ std::unique_ptr<TBeatMapStretch> ReadTestSong(const TTempDir& Dir, int32_t Rate,
   return Song;
 }
 
-TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown) {
+// The real audio library with recording message boxes, from clean playback globals; a failed
+// check leaves no stream rendering a freed song behind.
+class TRealLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::SetMessageBoxes(&Boxes);
+    ClearAudioOutputGlobals();
+    ClearPlaybackGlobals();
+  }
+  void TearDown() override {
+    if (Song) StopCommand(Song.get(), Window);
+    StopAudioLibrary();
+    ClearPlaybackGlobals();
+    Platform::SetMessageBoxes(nullptr);
+  }
+  // Starts the library and opens the default output for a stereo song of Seconds seconds.
+  void StartWithSong(int32_t Rate, int32_t Seconds) {
+    Song = ReadTestSong(Dir, Rate, Seconds);
+    ASSERT_TRUE(Song);
+    StartAudioLibrary();
+    ASSERT_TRUE(PA_Is_Initted) << FirstText();
+    ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << FirstText();
+  }
+  std::string FirstText() const { return Boxes.Texts.empty() ? "" : Boxes.Texts[0]; }
+
   TTempDir Dir;
+  TRecordingBoxes Boxes;
+  TNoWindow Window;
+  std::unique_ptr<TBeatMapStretch> Song;
+};
+
+class PortAudioNullDeviceTest : public TRealLibraryTest {
+ protected:
   // The test suite's script points ALSA at a null default device; run on its own, the test
-  // does the same so it never needs a sound card.
-  if (!std::getenv("ALSA_CONFIG_PATH")) {
+  // does the same so it never needs a sound card, and leaves the environment as it was.
+  void SetUp() override {
+    TRealLibraryTest::SetUp();
+    if (std::getenv("ALSA_CONFIG_PATH")) return;
     const std::string Conf = Dir.File("asound.conf");
     std::ofstream Out(Conf);
     if (std::ifstream("/usr/share/alsa/alsa.conf")) Out << "</usr/share/alsa/alsa.conf>\n";
     Out << "pcm.!default { type null }\n";
     Out.close();
     setenv("ALSA_CONFIG_PATH", Conf.c_str(), 1);
+    SetConfig = true;
   }
-  TRecordingBoxes Boxes;
-  Platform::SetMessageBoxes(&Boxes);
-  ClearAudioOutputGlobals();
-  ClearPlaybackGlobals();
+  void TearDown() override {
+    TRealLibraryTest::TearDown();
+    if (SetConfig) unsetenv("ALSA_CONFIG_PATH");
+  }
+  bool SetConfig = false;
+};
 
+class PortAudioRealTimeTest : public TRealLibraryTest {};
+
+TEST_F(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown) {
   constexpr int32_t Rate = 44100;
   // Long enough that a stalled machine does not reach its end before the checks below.
-  auto Song = ReadTestSong(Dir, Rate, 10);
-  ASSERT_TRUE(Song);
-
-  TNoWindow Window;
-  StartAudioLibrary();
-  ASSERT_TRUE(PA_Is_Initted) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
-  ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
+  ASSERT_NO_FATAL_FAILURE(StartWithSong(Rate, 10));
   ASSERT_NE(FPaStreamP, nullptr);
   EXPECT_EQ(SampFrameSizeBytes.load(), 4u);
   StopCommand(Song.get(), Window);
@@ -121,9 +154,7 @@ TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown)
   StopAudioLibrary();
   EXPECT_FALSE(PA_Is_Initted);
   EXPECT_EQ(FPaStreamP, nullptr);
-  EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts[0];
-  ClearPlaybackGlobals();
-  Platform::SetMessageBoxes(nullptr);
+  EXPECT_TRUE(Boxes.Texts.empty()) << FirstText();
 }
 
 // The audible frame with the wall-clock time it was read at. A reading the scheduler interrupted
@@ -150,21 +181,10 @@ double RateBetween(const TAudibleReading& From, const TAudibleReading& To, int32
 // Needs the default output to play in real time, as scripts/test arranges; on an output that
 // takes frames as fast as they come (ALSA's null device), or on a stream opened at another rate
 // than the song's, the frame runs off and the test fails.
-TEST(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
-  TTempDir Dir;
-  TRecordingBoxes Boxes;
-  Platform::SetMessageBoxes(&Boxes);
-  ClearAudioOutputGlobals();
-  ClearPlaybackGlobals();
-
+TEST_F(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
   constexpr int32_t Rate = 44100;
   // Room for the start, the settling and the measured stretch, with the end well after them.
-  auto Song = ReadTestSong(Dir, Rate, 12);
-  ASSERT_TRUE(Song);
-  TNoWindow Window;
-  StartAudioLibrary();
-  ASSERT_TRUE(PA_Is_Initted) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
-  ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
+  ASSERT_NO_FATAL_FAILURE(StartWithSong(Rate, 12));
   StopCommand(Song.get(), Window);
   PlayCommand(Song.get(), false, Window);
   ASSERT_EQ(PlayState.load(), 2);
@@ -197,9 +217,7 @@ TEST(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
 
   StopCommand(Song.get(), Window);
   StopAudioLibrary();
-  EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts[0];
-  ClearPlaybackGlobals();
-  Platform::SetMessageBoxes(nullptr);
+  EXPECT_TRUE(Boxes.Texts.empty()) << FirstText();
 }
 
 }  // namespace
