@@ -1,10 +1,13 @@
-// The playback path against the real audio library on ALSA's null device: the library starts,
-// a stream opens for a song, its callback renders the song on the library's own thread, and
-// pause, stop and closing bring everything down again.
+// The playback path against the real audio library. On ALSA's null device, which takes frames as
+// fast as they are made, the library starts, a stream opens for a song, its callback renders the
+// song on the library's own thread, and pause, stop and closing bring everything down again. On
+// an output that plays in real time (scripts/test starts a sound server with a null sink for it
+// and runs that test alone), the audible frame advances at the song's own rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -39,39 +42,80 @@ bool Eventually(F Ready) {
   return Ready();
 }
 
-TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown) {
+// A stereo song of Seconds seconds at Rate (a sawtooth, so its frames differ), written to a file
+// and read the way the program reads one.
+std::unique_ptr<TBeatMapStretch> ReadTestSong(const TTempDir& Dir, int32_t Rate, int32_t Seconds) {
+  std::vector<int16_t> Samples;
+  for (int32_t F = 0; F < Rate * Seconds; ++F) {
+    Samples.push_back(static_cast<int16_t>(F % 2000 - 1000));
+    Samples.push_back(static_cast<int16_t>(1000 - F % 2000));
+  }
+  const std::string Path = Dir.File("song.wav");
+  if (!WriteShortAudioFile(Path, Rate, 2, Samples)) return nullptr;
+  auto Song = std::make_unique<TBeatMapStretch>();
+  if (!Song->ReadAndParseInWavFile(Path)) return nullptr;
+  return Song;
+}
+
+// The real audio library with recording message boxes, from clean playback globals; a failed
+// check leaves no stream rendering a freed song behind.
+class TRealLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::SetMessageBoxes(&Boxes);
+    ClearAudioOutputGlobals();
+    ClearPlaybackGlobals();
+  }
+  void TearDown() override {
+    if (Song) StopCommand(Song.get(), Window);
+    StopAudioLibrary();
+    ClearPlaybackGlobals();
+    Platform::SetMessageBoxes(nullptr);
+  }
+  // Starts the library and opens the default output for a stereo song of Seconds seconds.
+  void StartWithSong(int32_t Rate, int32_t Seconds) {
+    Song = ReadTestSong(Dir, Rate, Seconds);
+    ASSERT_TRUE(Song);
+    StartAudioLibrary();
+    ASSERT_TRUE(PA_Is_Initted) << FirstText();
+    ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << FirstText();
+  }
+  std::string FirstText() const { return Boxes.Texts.empty() ? "" : Boxes.Texts[0]; }
+
   TTempDir Dir;
+  TRecordingBoxes Boxes;
+  TNoWindow Window;
+  std::unique_ptr<TBeatMapStretch> Song;
+};
+
+class PortAudioNullDeviceTest : public TRealLibraryTest {
+ protected:
   // The test suite's script points ALSA at a null default device; run on its own, the test
-  // does the same so it never needs a sound card.
-  if (!std::getenv("ALSA_CONFIG_PATH")) {
+  // does the same so it never needs a sound card, and leaves the environment as it was.
+  void SetUp() override {
+    TRealLibraryTest::SetUp();
+    if (std::getenv("ALSA_CONFIG_PATH")) return;
     const std::string Conf = Dir.File("asound.conf");
     std::ofstream Out(Conf);
     if (std::ifstream("/usr/share/alsa/alsa.conf")) Out << "</usr/share/alsa/alsa.conf>\n";
     Out << "pcm.!default { type null }\n";
     Out.close();
     setenv("ALSA_CONFIG_PATH", Conf.c_str(), 1);
+    SetConfig = true;
   }
-  TRecordingBoxes Boxes;
-  Platform::SetMessageBoxes(&Boxes);
-  ClearAudioOutputGlobals();
-  ClearPlaybackGlobals();
+  void TearDown() override {
+    TRealLibraryTest::TearDown();
+    if (SetConfig) unsetenv("ALSA_CONFIG_PATH");
+  }
+  bool SetConfig = false;
+};
 
+class PortAudioRealTimeTest : public TRealLibraryTest {};
+
+TEST_F(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown) {
   constexpr int32_t Rate = 44100;
-  std::vector<int16_t> Samples;
   // Long enough that a stalled machine does not reach its end before the checks below.
-  for (int32_t F = 0; F < Rate * 10; ++F) {
-    Samples.push_back(static_cast<int16_t>(F % 2000 - 1000));
-    Samples.push_back(static_cast<int16_t>(1000 - F % 2000));
-  }
-  const std::string Path = Dir.File("song.wav");
-  ASSERT_TRUE(WriteShortAudioFile(Path, Rate, 2, Samples));
-  auto Song = std::make_unique<TBeatMapStretch>();
-  ASSERT_TRUE(Song->ReadAndParseInWavFile(Path));
-
-  TNoWindow Window;
-  StartAudioLibrary();
-  ASSERT_TRUE(PA_Is_Initted) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
-  ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << (Boxes.Texts.empty() ? "" : Boxes.Texts[0]);
+  ASSERT_NO_FATAL_FAILURE(StartWithSong(Rate, 10));
   ASSERT_NE(FPaStreamP, nullptr);
   EXPECT_EQ(SampFrameSizeBytes.load(), 4u);
   StopCommand(Song.get(), Window);
@@ -110,9 +154,70 @@ TEST(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown)
   StopAudioLibrary();
   EXPECT_FALSE(PA_Is_Initted);
   EXPECT_EQ(FPaStreamP, nullptr);
-  EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts[0];
-  ClearPlaybackGlobals();
-  Platform::SetMessageBoxes(nullptr);
+  EXPECT_TRUE(Boxes.Texts.empty()) << FirstText();
+}
+
+// The audible frame with the wall-clock time it was read at. A reading the scheduler interrupted
+// for more than a millisecond is taken again, so that a busy machine does not blur the time.
+struct TAudibleReading {
+  std::chrono::steady_clock::time_point Time;
+  int32_t Frame = 0;
+};
+TAudibleReading ReadAudibleFrame(const TBeatMapStretch& Song) {
+  for (int Try = 0;; ++Try) {
+    const auto Before = std::chrono::steady_clock::now();
+    const int32_t Frame = CalcRTSampLoc(Song);
+    const auto After = std::chrono::steady_clock::now();
+    if (After - Before < std::chrono::milliseconds(1) || Try == 100) return {Before + (After - Before) / 2, Frame};
+  }
+}
+
+// Frames the audible frame advanced per second between two readings, over the song's rate.
+double RateBetween(const TAudibleReading& From, const TAudibleReading& To, int32_t SongRate) {
+  const double Seconds = std::chrono::duration<double>(To.Time - From.Time).count();
+  return (To.Frame - From.Frame) / (Seconds * SongRate);
+}
+
+// Needs the default output to play in real time, as scripts/test arranges; on an output that
+// takes frames as fast as they come (ALSA's null device), or on a stream opened at another rate
+// than the song's, the frame runs off and the test fails.
+TEST_F(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
+  constexpr int32_t Rate = 44100;
+  // Room for the start, the settling and the measured stretch, with the end well after them.
+  ASSERT_NO_FATAL_FAILURE(StartWithSong(Rate, 12));
+  StopCommand(Song.get(), Window);
+  PlayCommand(Song.get(), false, Window);
+  ASSERT_EQ(PlayState.load(), 2);
+
+  // A sound server may hold the first buffers back before it plays them; what the audible frame
+  // reads meanwhile is not its rate. Measure once a second of the song has been handed over and
+  // a second more has passed.
+  ASSERT_TRUE(Eventually([&] { return Song->OutIdx.load() >= Rate; }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Twenty quarter-second stretches over five seconds. On a busy machine the callback can be kept
+  // waiting past what the stream holds; the server then plays silence, and the stretch that
+  // holds such a gap shows the gap, not the rate. The median stands for the rate.
+  constexpr int Stretches = 20;
+  std::vector<TAudibleReading> Readings{ReadAudibleFrame(*Song)};
+  std::vector<double> Ratios;
+  for (int I = 1; I <= Stretches; ++I) {
+    std::this_thread::sleep_until(Readings.front().Time + I * std::chrono::milliseconds(250));
+    Readings.push_back(ReadAudibleFrame(*Song));
+    Ratios.push_back(RateBetween(Readings[I - 1], Readings[I], Rate));
+  }
+  std::printf("audible frames per second over the song's rate, each quarter second:");
+  for (double R : Ratios) std::printf(" %.3f", R);
+  std::sort(Ratios.begin(), Ratios.end());
+  const double Ratio = (Ratios[Stretches / 2 - 1] + Ratios[Stretches / 2]) / 2;
+  std::printf("; median %.4f\n", Ratio);
+  EXPECT_NEAR(Ratio, 1.0, 0.05);
+  // Still playing, inside the song: its end did not hold the frame back.
+  EXPECT_EQ(PlayState.load(), 2);
+  EXPECT_LT(Readings.back().Frame, Song->AudioAryNumSampFrames);
+
+  StopCommand(Song.get(), Window);
+  StopAudioLibrary();
+  EXPECT_TRUE(Boxes.Texts.empty()) << FirstText();
 }
 
 }  // namespace
