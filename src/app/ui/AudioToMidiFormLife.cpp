@@ -188,11 +188,17 @@ void TAudioToMidiForm::FormShow() {
   // The idle handler runs each time the event queue has emptied. The start-up load is posted,
   // so it runs from the event loop rather than inside the dispatcher; the playback marker's step
   // runs in place, gated to once per 16 ms, so the queue empties again and the program waits
-  // instead of spinning.
+  // instead of spinning. In place it runs outside any event delivery, so an error in it is
+  // caught here and handed to the exception handler from the event loop.
   if (auto* Dispatcher = QAbstractEventDispatcher::instance()) {
     connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
       if (NeedToOpenFileAtStartup) QMetaObject::invokeMethod(this, [this] { MyIdleHandler(); }, Qt::QueuedConnection);
-      PlaybackPositionStep();
+      try {
+        PlaybackPositionStep();
+      } catch (...) {
+        const auto Rethrow = [Error = std::current_exception()]() -> bool { std::rethrow_exception(Error); };
+        QMetaObject::invokeMethod(this, [Rethrow] { DeliverGuarded(Rethrow); }, Qt::QueuedConnection);
+      }
     });
   }
   QCoreApplication::processEvents();
