@@ -266,12 +266,12 @@ bool DeliverGuarded(const std::function<bool()>& Deliver) {
 }
 
 void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
+  // Refused until closing is decided: after an error inside the close question the window stays
+  // open, and the exception handler's close asks again.
+  Event->ignore();
   bool CanClose = true;
   FormCloseQuery(CanClose);
-  if (!CanClose) {
-    Event->ignore();
-    return;
-  }
+  if (!CanClose) return;
   FormClose();
   // Not freed here: a close can come from inside a nested event loop, under a handler that still
   // uses the window. Its owner destroys it once the event loop has returned.

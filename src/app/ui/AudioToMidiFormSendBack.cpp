@@ -77,17 +77,15 @@ void TAudioToMidiForm::OKButClick() {
 void TAudioToMidiForm::CancelButClick() {
   StopButtonClick();
   if (!SongIsReady()) return;
-  const int32_t SavedBarIdx = BgndPark();
   bool Leave = false;
   {
     const TCommandScope Command(*this);
+    // The worker goes on where it stood unless the window closes, also after an error.
+    TBgndParkScope Parked;
     Leave = Platform::MessageBoxes().AskYesNo(PC(15485), MSGPC(15398)) && SendResultsToHost(false);
+    if (Leave) Parked.Keep();
   }
-  if (Leave) {
-    close();
-    return;
-  }
-  BgndRestoreBar(SavedBarIdx);
+  if (Leave) close();
 }
 
 void TAudioToMidiForm::Exit_MIClick() { close(); }
@@ -101,23 +99,21 @@ void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
     return;
   }
   StopButtonClick();
-  const int32_t SavedBarIdx = BgndPark();
-  if (!BeatMapStretch || QVLExchangeWasSaved) return;
-
-  const auto Refuse = [&] {
-    CanClose = false;
-    BgndRestoreBar(SavedBarIdx);
-  };
-  if (Platform::MessageBoxes().AskYesNo(PC(15483), MSGPC(15370))) {
-    if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) {
-      Refuse();
-      return;
+  // Parked while the window closes; put back when the close is refused, or fails.
+  TBgndParkScope Parked;
+  if (BeatMapStretch && !QVLExchangeWasSaved) {
+    if (Platform::MessageBoxes().AskYesNo(PC(15483), MSGPC(15370))) {
+      if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) {
+        CanClose = false;
+        return;
+      }
+      AnalyzeWholeSongForSending();
+      CanClose = SendResultsToHost(true);
+    } else {
+      CanClose = SendResultsToHost(false);
     }
-    AnalyzeWholeSongForSending();
-    if (!SendResultsToHost(true)) Refuse();
-  } else if (!SendResultsToHost(false)) {
-    Refuse();
   }
+  if (CanClose) Parked.Keep();
 }
 
 void TAudioToMidiForm::InstallSendBack() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include "harmony/ChordTemplates.h"
 #include "platform/Folders.h"
 #include "support/ByteFile.h"
+#include "support/RecordingOneLevelProgress.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -321,6 +323,72 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
     EXPECT_FALSE(Form->isVisible());
     End();
   }
+}
+
+// An error inside the close question (here the whole-song analysis's progress window failing to
+// open after the user chose to send) is shown, and the close question comes again: the window
+// stays open meanwhile, with the progress window closed and the worker going on.
+TEST_F(Closing, AnErrorInsideTheCloseQuestionIsShownAndTheQuestionAskedAgain) {
+  Start(true);
+  TRecordingOneLevelProgress Row;
+  bool Failed = false;
+  Row.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind != TRecordingOneLevelProgress::TCall::Open || Failed) return;
+    Failed = true;
+    throw std::runtime_error("out of memory");
+  };
+  Boxes.Answer(15370, true);
+  // The close event as the program delivers it, through the exception handler.
+  QCloseEvent Close;
+  EXPECT_FALSE(DeliverGuarded([&] { return QCoreApplication::sendEvent(Form, &Close); }));
+  ASSERT_TRUE(Failed);
+  EXPECT_FALSE(Close.isAccepted());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(PA_Is_Initted);  // not closed
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].first, "out of memory");
+  ASSERT_FALSE(Row.Calls.empty());
+  EXPECT_EQ(Row.Calls.back().Kind, TRecordingOneLevelProgress::TCall::Close);
+  EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+  EXPECT_TRUE(HostFilesAsTheyWere());
+  // The exception handler's close, answered No this time: sent as not accepted, and closed.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes.AskedCaptions(), (std::vector<std::string>{OKOrCancel(), OKOrCancel()}));
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0u);
+}
+
+// Message boxes that cannot be shown.
+class TFailingBoxes final : public Platform::IMessageBoxes {
+ public:
+  void ShowOk(const std::string&, const std::string&) override { throw std::runtime_error("no box"); }
+  bool AskYesNo(const std::string&, const std::string&) override { throw std::runtime_error("no box"); }
+  void Beep() override {}
+};
+
+// Cancel and Estimate Tuning park the worker while they run; when they fail (the question cannot
+// be shown, the progress window cannot open) it goes on where it stood, and the progress window
+// is closed.
+TEST_F(Closing, ACancelOrATuningEstimateThatFailsPutsTheWorkerBack) {
+  Start(true);
+  TFailingBoxes Failing;
+  Platform::SetMessageBoxes(&Failing);
+  EXPECT_THROW(Form->CancelButClick(), std::runtime_error);
+  Platform::SetMessageBoxes(&Boxes);
+  EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+
+  int32_t X = 0;
+  ASSERT_TRUE(Form->SampToHorzPixel(static_cast<int32_t>(Song->BarStarts[0] + Song->BarFrames / 2), X));
+  Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+  TRecordingOneLevelProgress Row;
+  Row.OnCall = [](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind == TRecordingOneLevelProgress::TCall::Open) throw std::runtime_error("out of memory");
+  };
+  EXPECT_THROW(Form->AudRtClickMenu_EstimateTuning_MIClick(), std::runtime_error);
+  EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+  ASSERT_FALSE(Row.Calls.empty());
+  EXPECT_EQ(Row.Calls.back().Kind, TRecordingOneLevelProgress::TCall::Close);
+  EXPECT_TRUE(Form->isVisible());
 }
 
 }  // namespace
