@@ -57,7 +57,6 @@ TAudioToMidiForm::TCommandScope::~TCommandScope() {
 }
 
 void TAudioToMidiForm::OKButClick() {
-  StopButtonClick();
   if (!BeatMapStretch) {
     close();
     return;
@@ -65,7 +64,9 @@ void TAudioToMidiForm::OKButClick() {
   if (!SongIsReady()) return;
   bool Leave = false;
   {
+    // Stopping an open stream lets window messages through already.
     const TCommandScope Command(*this);
+    StopButtonClick();
     if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) return;
     AnalyzeWholeSongForSending();
     Leave = SendResultsToHost(true);
@@ -75,11 +76,12 @@ void TAudioToMidiForm::OKButClick() {
 }
 
 void TAudioToMidiForm::CancelButClick() {
-  StopButtonClick();
   if (!SongIsReady()) return;
   bool Leave = false;
   {
+    // Stopping an open stream lets window messages through already.
     const TCommandScope Command(*this);
+    StopButtonClick();
     // The worker goes on where it stood unless the window closes, also after an error.
     TBgndParkScope Parked;
     Leave = Platform::MessageBoxes().AskYesNo(PC(15485), MSGPC(15398)) && SendResultsToHost(false);
@@ -98,6 +100,8 @@ void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
     CanClose = false;
     return;
   }
+  // Stopping playback, the questions and the whole-song analysis let window messages through.
+  const TCommandScope Command(*this);
   StopButtonClick();
   // Parked while the window closes; put back when the close is refused, or fails.
   TBgndParkScope Parked;

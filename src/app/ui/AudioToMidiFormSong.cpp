@@ -215,6 +215,8 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
   }
   if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return;
 
+  // Stopping an open stream lets window messages through.
+  const TCommandScope Command(*this);
   BgndPark();
   StopButtonClick();
   // Nothing of the host's data belongs to a file chosen by hand.

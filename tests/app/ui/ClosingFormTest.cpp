@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -124,6 +125,18 @@ class Closing : public testing::Test {
     std::filesystem::remove_all(SecondPath() + ".tmp");
     Platform::SetProgramFolder("");
     ClearFormTestGlobals();
+  }
+
+  // A close, as the window manager's close box or the exception handler queues it.
+  void QueueClose() { QMetaObject::invokeMethod(Form, [F = Form] { F->close(); }, Qt::QueuedConnection); }
+  // OK with a close queued: the close waits for OK, then finds the results sent and asks nothing.
+  void OKWithACloseQueued() {
+    QueueClose();
+    QTest::mouseClick(Form->OKBut, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
   }
 
   std::string MainPath() const { return Dir.File(QVLExchangeFileName); }
@@ -262,17 +275,9 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
   const THangWatch Watch(std::chrono::seconds(120));
   TProgressForm ProgressWindow;
   Start(true);
-  const auto QueueClose = [&] { QMetaObject::invokeMethod(Form, [F = Form] { F->close(); }, Qt::QueuedConnection); };
-
   {
     SCOPED_TRACE("OK");
-    QueueClose();
-    QTest::mouseClick(Form->OKBut, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    // The close that waited found the results sent: nothing asked.
-    EXPECT_TRUE(Boxes.Asked.empty());
-    EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
+    OKWithACloseQueued();
     End();
   }
   {
@@ -322,6 +327,55 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
     EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
     EXPECT_FALSE(Form->isVisible());
     End();
+  }
+}
+
+// With an output stream open, stopping playback lets window messages through: a close let in
+// as OK, Cancel or File > Open stops the stream waits until the command has returned, and is
+// then asked only if the results are still unsent.
+TEST_F(Closing, ACloseLetInWhileACommandStopsTheStreamWaitsForIt) {
+  const THangWatch Watch(std::chrono::seconds(120));
+  const auto StartWithStream = [&] {
+    Start(true);
+    Form->OpenOutputStreamForSong(*BeatMapStretch);
+    ASSERT_NE(FPaStreamP, nullptr);
+  };
+  {
+    SCOPED_TRACE("OK");
+    StartWithStream();
+    OKWithACloseQueued();
+    End();
+  }
+  {
+    SCOPED_TRACE("Cancel");
+    StartWithStream();
+    Boxes.Answer(15398, true);
+    Boxes.Answer(15370, true);  // a close question, were it asked, would send
+    QueueClose();
+    QTest::mouseClick(Form->CancelBut, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{AreYouSure()});
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0u);
+    End();
+    Boxes.Forget();
+  }
+  {
+    SCOPED_TRACE("File > Open");
+    StartWithStream();
+    QTimer::singleShot(0, Form, [&] {
+      Form->OpenDlg->selectFile(QString::fromStdString(SongPath()));
+      static_cast<QDialog*>(Form->OpenDlg)->accept();
+      QueueClose();
+    });
+    Form->File_OpenAudio_MIClick();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->SongIsReady());
+    // Asked about the new song once it is ready.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+    EXPECT_FALSE(Form->isVisible());
   }
 }
 
