@@ -363,10 +363,10 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // and restarts the background analysis at bar 0. False, storing nothing, while the song is
   // not ready (SongIsReady).
   bool AnalysisRestart(const std::function<void()>& StoreNewValue);
-  // A command: pauses playback, parks the background analysis and, under the hourglass, runs
-  // Change, which takes the tempo again and lays a new grid; then shows the average tempo, lays
-  // the chord sheet out, draws all five views and restarts the background analysis at bar 0.
-  // Callers check that the song is ready.
+  // A command: commits an open chord edit, pauses playback, parks the background analysis and,
+  // under the hourglass, runs Change, which takes the tempo again and lays a new grid; then shows
+  // the average tempo, lays the chord sheet out, draws all five views and restarts the
+  // background analysis at bar 0. Callers check that the song is ready.
   void RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change);
   // Every key pressed while the window or one of its controls has the focus comes here first;
   // Key is a Windows virtual-key code, set to 0 when the key is consumed.

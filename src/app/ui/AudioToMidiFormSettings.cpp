@@ -131,6 +131,9 @@ void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMa
   {
     // A close that arrives meanwhile waits until the new grid is laid out and drawn.
     const TCommandScope Command(*this);
+    // An open chord edit belongs to the grid that is replaced; committing it lets window
+    // messages through, which the command's scope keeps away from the song.
+    if (InplaceEdit_State != 0) PossiblyStopInplaceEditing();
     // The marker follows playback from the grid, which is half laid while the progress rows let
     // messages through: playback pauses first, as for the grid commands.
     PauseIfPlaying();

@@ -181,8 +181,10 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
   if (CommandIsRunning()) return;
   if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return;
 
-  // Stopping an open stream lets window messages through.
+  // Committing an open chord edit and stopping an open stream let window messages through.
   const TCommandScope Command(*this);
+  // The edit belongs to the song that is replaced.
+  if (InplaceEdit_State != 0) PossiblyStopInplaceEditing();
   BgndPark();
   StopButtonClick();
   // Nothing of the host's data belongs to a file chosen by hand.

@@ -6,6 +6,8 @@
 // commands leave behind.
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -135,6 +137,13 @@ class CommandInputTest : public TEditingFormTest {
       if (!(State() == Before)) Acted.emplace_back(P.What);
     }
     return Acted;
+  }
+
+  // The editor opened by a Shift-click on the probe bar's first half, with a chord typed in.
+  void TypeIntoTheProbeBarsChord(const char* Typed) {
+    QTest::mouseClick(Form->CSheetPB, Qt::LeftButton, Qt::ShiftModifier, ChordPoint);
+    ASSERT_EQ(Form->InplaceEdit_State, 1);
+    QTest::keyClicks(Form->InplaceEdit, Typed);
   }
 
   int32_t ProbeBar = 0;
@@ -323,6 +332,48 @@ TEST_F(CommandInputTest, ACommandsQuestionAnswersItsMnemonic) {
   EXPECT_EQ(Answered, 1);
   EXPECT_EQ(LeftOpen, 0);
   EXPECT_TRUE(Form->QVLExchangeWasSaved);
+}
+
+// An open chord edit is stored in its bar before a tempo setting relays the grid, as before a
+// grid command: the editor does not stay open over the new grid, so Enter afterwards commits
+// nothing there.
+TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeATempoSettingRelaysTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  TLoadProbe Rows;
+  bool ClosedBeforeTheRelay = false, StoredInItsBar = false;
+  Rows.DuringLoad = [&] {
+    ClosedBeforeTheRelay = Form->InplaceEdit_State == 0 && Form->InplaceEdit->isHidden();
+    StoredInItsBar = BarInfoAry[ProbeBar].HalfBarChordStr[0].View() == "Bb7" &&
+                     (BarInfoAry[ProbeBar].CSFlags & CSF_LockFirstHalf) != 0;
+  };
+  Form->AvgTempo_DoubleTempo_MI->trigger();
+  ASSERT_TRUE(Rows.Fired);
+  EXPECT_TRUE(ClosedBeforeTheRelay);
+  EXPECT_TRUE(StoredInItsBar);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
+  EXPECT_FALSE(Form->NeedToHideInplaceEdit);
+}
+
+// The same for a song opened by hand: the edit is finished before the song is replaced, and the
+// new song's bar gets nothing.
+TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeFileOpenReplacesTheSong) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  TLoadProbe Rows;
+  bool ClosedBeforeTheLoad = false;
+  Rows.DuringLoad = [&] { ClosedBeforeTheLoad = Form->InplaceEdit_State == 0 && Form->InplaceEdit->isHidden(); };
+  QTimer::singleShot(0, Form, [&] {
+    Form->OpenDlg->selectFile(QString::fromStdString(Dir.File("song.wav")));
+    static_cast<QDialog*>(Form->OpenDlg)->accept();
+  });
+  Form->File_OpenAudio_MIClick();
+  ASSERT_TRUE(Rows.Fired);
+  ASSERT_TRUE(Form->SongIsReady());
+  EXPECT_TRUE(ClosedBeforeTheLoad);
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
+  EXPECT_NE(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
+  EXPECT_EQ(BarInfoAry[ProbeBar].CSFlags & CSF_LockFirstHalf, 0u);
 }
 
 }  // namespace
