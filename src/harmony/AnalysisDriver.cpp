@@ -241,10 +241,10 @@ void TAnalysisDriver::FullAnalyzeSong() {
   } Flag;
   struct TProgressGuard {
     ~TProgressGuard() { ProgressForm().CloseProgress(); }
-  };
-  // Opening the window lets window messages through, so it opens before the lock is taken.
+  } Progress;
+  // Opening the window lets window messages through, so it opens before the lock is taken. The
+  // guard comes first: a window whose opening fails is closed too.
   ProgressForm().OpenProgress(PS(StrAnalyzingEntireSong), BarInfoAryNumBars, false);
-  TProgressGuard Progress;
   // Waits for a background step under way; the worker then sees the flag and idles. The one
   // lock covers the whole run: the helper threads measure without taking it.
   std::lock_guard Lock(AnalysisLock);

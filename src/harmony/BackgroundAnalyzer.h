@@ -48,6 +48,23 @@ void BgndRestartFromStart();
 // Ends a temporary hold: the saved bar comes back, the eighth stays as it is.
 void BgndRestoreBar(int32_t SavedBarIdx);
 
+// A temporary hold for a command: parks the worker and, when the command ends without having
+// kept it parked or restarted it (Keep), an error included, puts back the bar it stood at.
+class TBgndParkScope {
+ public:
+  TBgndParkScope() : SavedBarIdx(BgndPark()) {}
+  ~TBgndParkScope() {
+    if (Restore) BgndRestoreBar(SavedBarIdx);
+  }
+  TBgndParkScope(const TBgndParkScope&) = delete;
+  TBgndParkScope& operator=(const TBgndParkScope&) = delete;
+  void Keep() { Restore = false; }
+
+ private:
+  const int32_t SavedBarIdx;
+  bool Restore = true;
+};
+
 // Puts the cursor back to its program-start state (bar 0, eighth 0).
 void ClearBackgroundAnalyzerGlobals();
 

@@ -225,11 +225,12 @@ TTuningResult SelectTuning(const double (&CenterPitch)[TuningNumCenters], int32_
 TTuningResult EstimateBarTuning(TFilterBank& Bank, const TBarInfo& Bar, int64_t NumFrames, int32_t ThreadCount) {
   auto Tables = std::make_unique<TTuningTables>();
   Tables->Clear();
-  // Opening the window lets window messages through, so it opens before the lock is taken.
-  ProgressForm().OpenProgress(PS(StrEstimatingTuning), std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar) * 10, false);
   struct TProgressGuard {
     ~TProgressGuard() { ProgressForm().CloseProgress(); }
   } Progress;
+  // Opening the window lets window messages through, so it opens before the lock is taken. The
+  // guard comes first: a window whose opening fails is closed too.
+  ProgressForm().OpenProgress(PS(StrEstimatingTuning), std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar) * 10, false);
   // One lock over the whole sweep: the helper threads measure without taking it. The bank's
   // tuning is back at the song's before anything else can analyse with it.
   std::lock_guard Lock(AnalysisLock);

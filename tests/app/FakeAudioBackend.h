@@ -4,6 +4,7 @@
 // Install it with TAudioBackendInstall for the test's life.
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class TFakeAudioBackend final : public IAudioBackend {
   // The stream clock in seconds, and how far after filling a buffer it reaches the device.
   std::atomic<double> Clock{0.0};
   double DacDelay = 0.05;
+  // When set, reading the stream clock fails with an error.
+  bool ClockFails = false;
   // When set, the device reports this as every buffer's playing time instead.
   bool ReportFixedDacTime = false;
   double FixedDacTime = 0.0;
@@ -81,7 +84,10 @@ class TFakeAudioBackend final : public IAudioBackend {
     IsOpen = IsRunning = false;
     return CloseErr;
   }
-  PaTime GetStreamTime(PaStream*) override { return Clock.load(); }
+  PaTime GetStreamTime(PaStream*) override {
+    if (ClockFails) throw std::runtime_error("the stream clock failed");
+    return Clock.load();
+  }
   const char* GetErrorText(PaError Err) override {
     ErrorText = "fake audio error " + std::to_string(Err);
     return ErrorText.c_str();

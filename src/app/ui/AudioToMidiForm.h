@@ -327,6 +327,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // The check marks of the per-song settings from the song's values: onset sensitivity,
   // tempo/barline tolerance and tempo-tracking range.
   void CheckSongTempoSettingItems();
+  // The check marks of the settings of the per-eighth analysis (bass split, bass-harmonic
+  // attenuation, de-clam, harmonic scaling) from the values in force.
+  void CheckAnalysisSettingItems();
   void Analysis_BassSplit_40_MIClick(QAction* Item);
   void Analysis_AttenuateBassHarms_MIClick();
   void Analysis_DeClam_MIClick();
@@ -357,11 +360,13 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void InstallAnalysisSettings();
   // Parks the background analysis, stores a new analysis setting and clears every eighth's
   // analysis and the unlocked chords under the analysis lock, analyses the visible bars again
-  // and restarts the background analysis at bar 0.
-  void AnalysisRestart(const std::function<void()>& StoreNewValue);
-  // Parks the background analysis and, under the hourglass and the analysis lock, runs Change,
-  // which takes the tempo again and lays a new grid; then shows the average tempo, lays the
-  // chord sheet out, draws all five views and restarts the background analysis at bar 0.
+  // and restarts the background analysis at bar 0. False, storing nothing, while the song is
+  // not ready (SongIsReady).
+  bool AnalysisRestart(const std::function<void()>& StoreNewValue);
+  // A command: commits an open chord edit, pauses playback, parks the background analysis and,
+  // under the hourglass, runs Change, which takes the tempo again and lays a new grid; then shows
+  // the average tempo, lays the chord sheet out, draws all five views and restarts the
+  // background analysis at bar 0. Callers check that the song is ready.
   void RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change);
   // Every key pressed while the window or one of its controls has the focus comes here first;
   // Key is a Windows virtual-key code, set to 0 when the key is consumed.
@@ -383,12 +388,16 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void Exit_MIClick();
   // Asked before every close (CanClose arrives True): sends the results or not, as the user says.
   // A close that arrives while a command runs (a song loading among them) is refused and asked
-  // again once the command has returned.
+  // again once the command has returned. The question is a command of its own.
   void FormCloseQuery(bool& CanClose);
   // Connects OK, Cancel, File > Open and File > Exit.
   void InstallSendBack();
-  // A song object exists and its set-up has finished; commands leave a loading song alone.
+  // A song object exists, its set-up has finished and no command is running: every handler that
+  // changes the song does nothing otherwise, so nothing acts on a song that a command is
+  // loading, relaying, analysing or sending.
   bool SongIsReady() const;
+  // A command (TCommandScope) is under way.
+  bool CommandIsRunning() const { return CommandsRunning > 0; }
   // True once bar one was set by the user or restored from the host's results; False at start
   // and after a song is opened by hand. While False, sending the results first warns.
   bool UserHasDefinedTheBar1 = false;
@@ -404,9 +413,10 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void FreeSong();
 
   // A command whose progress window, questions or repaints let window messages through holds
-  // one of these while it runs. A close that arrives meanwhile is refused (it would send the
-  // results, or close the window, under the command's feet) and asked again once the outermost
-  // command has returned.
+  // one of these while it runs. Meanwhile the main window's input is dropped (presses, keys,
+  // the wheel, context menus and its shortcuts; the command's own dialogs and message boxes keep
+  // theirs), and a close that arrives is refused (it would send the results, or close the window,
+  // under the command's feet) and asked again once the outermost command has returned.
   class TCommandScope {
    public:
     explicit TCommandScope(TAudioToMidiForm& Form);
@@ -419,6 +429,7 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   };
   int32_t CommandsRunning = 0;
   bool CloseWaiting = false;  // a close was refused while a command ran
+  std::unique_ptr<QObject> CommandInputBlocker;  // while the outermost command runs
 
  public:
   // ---- Editing commands (AudioToMidiFormChordEdit.cpp, AudioToMidiFormGridEdit.cpp)

@@ -23,9 +23,9 @@
 namespace {
 
 // A chord-sheet menu command works on the cell under the right-click, with playback paused and
-// any in-place edit finished first; false when there is no song or no cell there.
+// any in-place edit finished first; false when there is no ready song or no cell there.
 bool ChordMenuHit(TAudioToMidiForm& F, int32_t& Bar, int32_t& Eighth) {
-  if (!BeatMapStretch) return false;
+  if (!F.SongIsReady()) return false;
   if (PlayState.load() == 2) F.PlayButtonClick(&F);
   F.PossiblyStopInplaceEditing();
   int32_t Samp = 0;
@@ -160,7 +160,7 @@ void TAudioToMidiForm::CSRtClickMenu_UnEditChord_MIClick() {
 }
 
 void TAudioToMidiForm::CSRtClickMenu_RemoveAllChordEdits_MIClick() {
-  if (!BeatMapStretch) return;
+  if (!SongIsReady()) return;
   if (PlayState.load() == 2) PlayButtonClick(this);
   {
     const Platform::TCursorGuard Hourglass;

@@ -141,7 +141,7 @@ bool TAudioToMidiForm::CSheetPixelToBarAndEighthIdx(int32_t X, int32_t Y, int32_
 }
 
 void TAudioToMidiForm::SetPartMarker(int32_t BarIdx, bool IncThePartMarker, int32_t NewValue) {
-  if (BarIdx < 0 || BarIdx >= BarInfoAryNumBars) return;
+  if (!SongIsReady() || BarIdx < 0 || BarIdx >= BarInfoAryNumBars) return;
   {
     const std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
     BarInfoAry[BarIdx].CSFlags = CSFlagsWithPartMarker(BarInfoAry[BarIdx].CSFlags, IncThePartMarker, NewValue);
@@ -266,7 +266,8 @@ void TAudioToMidiForm::CSheetPBPaint(QPainter& P) {
 
 void TAudioToMidiForm::CSheetPBMouseDown(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers, int32_t X,
                                          int32_t Y) {
-  if (!BeatMapStretch || (Buttons & Qt::RightButton)) return;
+  // Not on a grid that a command is changing or a song being set up.
+  if (!SongIsReady() || (Buttons & Qt::RightButton)) return;
   int32_t BarIdx = 0, EighthIdx = 0, SampLocation = 0;
   bool PartMarkerClicked = false;
   if (!CSheetPixelToBarAndEighthIdx(X, Y, BarIdx, EighthIdx, SampLocation, PartMarkerClicked)) return;

@@ -29,13 +29,17 @@
 namespace {
 
 // Any mouse button pressed on a button runs Action; the button still sees the press. The second
-// press of a double click counts as a press too, so quick taps are not lost.
+// press of a double click counts as a press too, so quick taps are not lost. The button takes
+// the press first: Action's repaint lets window messages through, and a release arriving then
+// finds the button down and brings it up again.
 class TButtonPressFilter final : public QObject {
  public:
   TButtonPressFilter(std::function<void()> Action, QObject* Parent) : QObject(Parent), Action(std::move(Action)) {}
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) Action();
-    return false;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::MouseButtonPress && Event->type() != QEvent::MouseButtonDblClick) return false;
+    Watched->event(Event);
+    Action();
+    return true;
   }
 
  private:

@@ -125,7 +125,9 @@ void TAudioToMidiForm::FormKeyDown(int32_t& Key, Qt::KeyboardModifiers Shift) {
     const int32_t Letter = Key;
     Key = 0;
     if (Command == TKeyCommand::OpenChordEditor) {
-      EnterInplaceEditing(1, CurBarIdx, CurHalfBarIdx, std::string(1, static_cast<char>(Letter)), false);
+      // Not on a grid that a command is changing or a song being set up.
+      if (SongIsReady())
+        EnterInplaceEditing(1, CurBarIdx, CurHalfBarIdx, std::string(1, static_cast<char>(Letter)), false);
       return;
     }
   }

@@ -188,11 +188,17 @@ void TAudioToMidiForm::FormShow() {
   // The idle handler runs each time the event queue has emptied. The start-up load is posted,
   // so it runs from the event loop rather than inside the dispatcher; the playback marker's step
   // runs in place, gated to once per 16 ms, so the queue empties again and the program waits
-  // instead of spinning.
+  // instead of spinning. In place it runs outside any event delivery, so an error in it is
+  // caught here and handed to the exception handler from the event loop.
   if (auto* Dispatcher = QAbstractEventDispatcher::instance()) {
     connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
       if (NeedToOpenFileAtStartup) QMetaObject::invokeMethod(this, [this] { MyIdleHandler(); }, Qt::QueuedConnection);
-      PlaybackPositionStep();
+      try {
+        PlaybackPositionStep();
+      } catch (...) {
+        const auto Rethrow = [Error = std::current_exception()]() -> bool { std::rethrow_exception(Error); };
+        QMetaObject::invokeMethod(this, [Rethrow] { DeliverGuarded(Rethrow); }, Qt::QueuedConnection);
+      }
     });
   }
   QCoreApplication::processEvents();
@@ -260,12 +266,12 @@ bool DeliverGuarded(const std::function<bool()>& Deliver) {
 }
 
 void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
+  // Refused until closing is decided: after an error inside the close question the window stays
+  // open, and the exception handler's close asks again.
+  Event->ignore();
   bool CanClose = true;
   FormCloseQuery(CanClose);
-  if (!CanClose) {
-    Event->ignore();
-    return;
-  }
+  if (!CanClose) return;
   FormClose();
   // Not freed here: a close can come from inside a nested event loop, under a handler that still
   // uses the window. Its owner destroys it once the event loop has returned.

@@ -140,8 +140,10 @@ void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
 
 void TAudioToMidiForm::PosPBMouseUp() {
   PosPB->setCursor(Qt::ArrowCursor);
-  if (!SongIsReady() || PosPBTag == 0) return;
+  if (PosPBTag == 0) return;
+  // The drag ends in any case; dropped while a command runs, it moves nothing.
   PosPBTag = 0;
+  if (!SongIsReady()) return;
   TBeatMapStretch& Song = *BeatMapStretch;
   // The last accepted position, not where the button came up.
   MouseMoveBarTrackSamp = HorzPixelToSamp(CurMouseMoveBarTrackPixel);

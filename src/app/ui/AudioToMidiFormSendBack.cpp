@@ -2,6 +2,9 @@
 // and any other close asks which of the two it is. The results leave only through the exchange
 // files, written at most once for a song.
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <mutex>
 #include <string>
@@ -24,9 +27,52 @@ bool AskToSetBarOneFirst() {
   return Platform::MessageBoxes().AskYesNo(Text, MSGPC(15378));
 }
 
+// While a command lets window messages through, input meant for the main window is dropped, so
+// no command or key acts on the song under it. Releases pass, so a button pressed as the command
+// began comes up again; so does everything meant for the command's own dialogs and message
+// boxes, which are windows of their own, their keys and mnemonics included.
+class TCommandInputBlocker final : public QObject {
+ public:
+  explicit TCommandInputBlocker(QWidget* Main) : Main(Main) { QCoreApplication::instance()->installEventFilter(this); }
+  ~TCommandInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+  TCommandInputBlocker(const TCommandInputBlocker&) = delete;
+  TCommandInputBlocker& operator=(const TCommandInputBlocker&) = delete;
+
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::Shortcut:
+        return BelongsToMain(Watched);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // A widget of the main window, or one of its actions (a shortcut goes to the action itself)
+  // or menus, which pop up as windows of their own.
+  bool BelongsToMain(QObject* O) const {
+    for (; O; O = O->parent()) {
+      if (!O->isWidgetType() || qobject_cast<QMenu*>(O)) continue;
+      return static_cast<QWidget*>(O)->window() == Main;
+    }
+    return false;
+  }
+
+  QWidget* Main;
+};
+
 }  // namespace
 
-bool TAudioToMidiForm::SongIsReady() const { return BeatMapStretch && BeatMapStretch->ReadyToGo.load(); }
+bool TAudioToMidiForm::SongIsReady() const {
+  return BeatMapStretch && BeatMapStretch->ReadyToGo.load() && !CommandIsRunning();
+}
 
 void TAudioToMidiForm::AnalyzeWholeSongForSending() {
   Platform::TCursorGuard Hourglass;
@@ -48,16 +94,21 @@ bool TAudioToMidiForm::SendResultsToHost(bool UserClickedOK) {
   return true;
 }
 
-TAudioToMidiForm::TCommandScope::TCommandScope(TAudioToMidiForm& Form) : Form(Form) { ++Form.CommandsRunning; }
+TAudioToMidiForm::TCommandScope::TCommandScope(TAudioToMidiForm& Form) : Form(Form) {
+  if (Form.CommandsRunning == 0) Form.CommandInputBlocker = std::make_unique<TCommandInputBlocker>(&Form);
+  ++Form.CommandsRunning;
+}
 
 TAudioToMidiForm::TCommandScope::~TCommandScope() {
-  if (--Form.CommandsRunning > 0 || !Form.CloseWaiting) return;
+  if (--Form.CommandsRunning > 0) return;
+  Form.CommandInputBlocker.reset();
+  if (!Form.CloseWaiting) return;
   Form.CloseWaiting = false;
   QMetaObject::invokeMethod(&Form, [F = &Form] { F->close(); }, Qt::QueuedConnection);
 }
 
 void TAudioToMidiForm::OKButClick() {
-  StopButtonClick();
+  if (CommandIsRunning()) return;
   if (!BeatMapStretch) {
     close();
     return;
@@ -65,7 +116,9 @@ void TAudioToMidiForm::OKButClick() {
   if (!SongIsReady()) return;
   bool Leave = false;
   {
+    // Stopping an open stream lets window messages through already.
     const TCommandScope Command(*this);
+    StopButtonClick();
     if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) return;
     AnalyzeWholeSongForSending();
     Leave = SendResultsToHost(true);
@@ -75,19 +128,18 @@ void TAudioToMidiForm::OKButClick() {
 }
 
 void TAudioToMidiForm::CancelButClick() {
-  StopButtonClick();
   if (!SongIsReady()) return;
-  const int32_t SavedBarIdx = BgndPark();
   bool Leave = false;
   {
+    // Stopping an open stream lets window messages through already.
     const TCommandScope Command(*this);
+    StopButtonClick();
+    // The worker goes on where it stood unless the window closes, also after an error.
+    TBgndParkScope Parked;
     Leave = Platform::MessageBoxes().AskYesNo(PC(15485), MSGPC(15398)) && SendResultsToHost(false);
+    if (Leave) Parked.Keep();
   }
-  if (Leave) {
-    close();
-    return;
-  }
-  BgndRestoreBar(SavedBarIdx);
+  if (Leave) close();
 }
 
 void TAudioToMidiForm::Exit_MIClick() { close(); }
@@ -95,29 +147,29 @@ void TAudioToMidiForm::Exit_MIClick() { close(); }
 void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
   // A command under way (a song loading, or a progress window, question or repaint letting
   // messages through) goes on undisturbed; the close is asked again once it has returned.
-  if (CommandsRunning > 0) {
+  if (CommandIsRunning()) {
     CloseWaiting = true;
     CanClose = false;
     return;
   }
+  // Stopping playback, the questions and the whole-song analysis let window messages through.
+  const TCommandScope Command(*this);
   StopButtonClick();
-  const int32_t SavedBarIdx = BgndPark();
-  if (!BeatMapStretch || QVLExchangeWasSaved) return;
-
-  const auto Refuse = [&] {
-    CanClose = false;
-    BgndRestoreBar(SavedBarIdx);
-  };
-  if (Platform::MessageBoxes().AskYesNo(PC(15483), MSGPC(15370))) {
-    if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) {
-      Refuse();
-      return;
+  // Parked while the window closes; put back when the close is refused, or fails.
+  TBgndParkScope Parked;
+  if (BeatMapStretch && !QVLExchangeWasSaved) {
+    if (Platform::MessageBoxes().AskYesNo(PC(15483), MSGPC(15370))) {
+      if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) {
+        CanClose = false;
+        return;
+      }
+      AnalyzeWholeSongForSending();
+      CanClose = SendResultsToHost(true);
+    } else {
+      CanClose = SendResultsToHost(false);
     }
-    AnalyzeWholeSongForSending();
-    if (!SendResultsToHost(true)) Refuse();
-  } else if (!SendResultsToHost(false)) {
-    Refuse();
   }
+  if (CanClose) Parked.Keep();
 }
 
 void TAudioToMidiForm::InstallSendBack() {

@@ -78,11 +78,8 @@ void TAudioToMidiForm::SetAnalysisSettingsDefaults() {
   KeyLatencyMs = 17;
   TrackingFineTune = false;
 
-  CheckItemWithTag(Analysis_BassSplit_MI, AnalysisDriver->BassSplitNote);
-  Analysis_AttenuateBassHarms_MI->setChecked(AnalysisDriver->AttenuateBassHarmonics);
-  Analysis_DeClam_MI->setChecked(AnalysisDriver->DeClam);
   // Harmonic scaling starts from the banks' own default.
-  Analysis_HarmScaling_MI->setChecked(FilterBankFgnd->HarmScaling);
+  CheckAnalysisSettingItems();
   Analysis_ShowAudioBeatlines_MI->setChecked(ShowAudioBeatLines);
   Analysis_ShowBarTempo_MI->setChecked(ShowBarTempo);
   (ShowBarChordsOnly ? Analysis_ShowChords_OneChordPerBar_MI : Analysis_ShowChords_TwoChordsPerBar_MI)->setChecked(true);
@@ -99,6 +96,13 @@ void TAudioToMidiForm::SetAnalysisSettingsDefaults() {
   CheckItemWithTag(AvgTempo_TempoTrackRangePct_MI, DefaultTempoTrackRangePct);
 }
 
+void TAudioToMidiForm::CheckAnalysisSettingItems() {
+  CheckItemWithTag(Analysis_BassSplit_MI, AnalysisDriver->BassSplitNote);
+  Analysis_AttenuateBassHarms_MI->setChecked(AnalysisDriver->AttenuateBassHarmonics);
+  Analysis_DeClam_MI->setChecked(AnalysisDriver->DeClam);
+  Analysis_HarmScaling_MI->setChecked(FilterBankFgnd->HarmScaling);
+}
+
 void TAudioToMidiForm::CheckSongTempoSettingItems() {
   if (!BeatMapStretch) return;
   (BeatMapStretch->CueDetectSensIs3dB ? Analysis_BeatDetSens_3dB_MI : Analysis_BeatDetSens_6dB_MI)->setChecked(true);
@@ -106,7 +110,10 @@ void TAudioToMidiForm::CheckSongTempoSettingItems() {
   CheckItemWithTag(AvgTempo_TempoTrackRangePct_MI, TempoTrackRangePctOf(AvgTempo_TempoTrackRangeMul));
 }
 
-void TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValue) {
+bool TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValue) {
+  // Not while a command runs or the song is set up: a command relaying the grid would find the
+  // worker restarted under it.
+  if (!SongIsReady()) return false;
   BgndPark();
   {
     // A step of the worker under way finishes first; nothing it computed with the old setting
@@ -117,14 +124,21 @@ void TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
   }
   InvalidateAudioPanelParts(false, false, true, true, true);
   BgndRestartFromStart();
+  return true;
 }
 
 void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change) {
-  TBeatMapStretch& Song = *BeatMapStretch;
-  BgndPark();
   {
     // A close that arrives meanwhile waits until the new grid is laid out and drawn.
     const TCommandScope Command(*this);
+    // An open chord edit belongs to the grid that is replaced; committing it lets window
+    // messages through, which the command's scope keeps away from the song.
+    if (InplaceEdit_State != 0) PossiblyStopInplaceEditing();
+    // The marker follows playback from the grid, which is half laid while the progress rows let
+    // messages through: playback pauses first, as for the grid commands.
+    PauseIfPlaying();
+    TBeatMapStretch& Song = *BeatMapStretch;
+    BgndPark();
     {
       Platform::TCursorGuard Hourglass;
       {
@@ -154,14 +168,19 @@ void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMa
 namespace {
 
 // With a song the analysis restarts with the new value; without one it is only stored, so the
-// menu's check mark and the analysis never disagree when a song opens.
-void ApplyAnalysisSetting(TAudioToMidiForm& Form, const std::function<void()>& Store) {
-  if (BeatMapStretch) {
-    Form.AnalysisRestart(Store);
-    return;
+// menu's check mark and the analysis never disagree when a song opens. While a command runs or
+// the song is set up nothing is stored and the check marks go back: False.
+bool ApplyAnalysisSetting(TAudioToMidiForm& Form, const std::function<void()>& Store) {
+  const bool Applied = BeatMapStretch ? Form.AnalysisRestart(Store) : !Form.CommandIsRunning();
+  if (!Applied) {
+    Form.CheckAnalysisSettingItems();
+    return false;
   }
-  std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
-  Store();
+  if (!BeatMapStretch) {
+    std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
+    Store();
+  }
+  return true;
 }
 
 }  // namespace
@@ -191,7 +210,7 @@ void TAudioToMidiForm::KeySigComboChange() {
   if (Index < 0 || Index + 1 >= KeyCount) return;
   const auto Key = static_cast<uint8_t>(Index + 1);
   // Every chord the user has not locked is named again in the new key.
-  ApplyAnalysisSetting(*this, [Key] { SongKeyNum = Key; });
+  if (!ApplyAnalysisSetting(*this, [Key] { SongKeyNum = Key; })) KeySigCombo->setCurrentIndex(SongKeyNum.load() - 1);
 }
 
 // ---- Fine tune: a drag only records the cents and retunes once, on release; a typed value
@@ -206,24 +225,34 @@ void TAudioToMidiForm::FineTuneCentsTSMouseDown(Qt::MouseButton Button) {
   TrackingFineTune = Button == Qt::LeftButton;
 }
 
+namespace {
+
+// Both banks retuned to the song's cents and the analysis restarted. While a command runs the
+// song keeps the tuning its analysis has, and the slider shows it again.
+void RetuneToSongCents(TAudioToMidiForm& Form) {
+  const bool Retuned = Form.AnalysisRestart([&Form] {
+    Form.FilterBankFgnd->SetFineTune(SongFineTuneCents);
+    Form.FilterBankBgnd->SetFineTune(SongFineTuneCents);
+  });
+  if (Retuned) return;
+  SongFineTuneCents = static_cast<int32_t>(Form.FilterBankFgnd->FineTuneCents);
+  Form.FineTuneCentsTS->SetVal(SongFineTuneCents);
+}
+
+}  // namespace
+
 void TAudioToMidiForm::FineTuneCentsTSValueChanged() {
   if (!BeatMapStretch) return;
   SongFineTuneCents = FineTuneCentsTS->GetVal();
   if (TrackingFineTune) return;
-  AnalysisRestart([this] {
-    FilterBankFgnd->SetFineTune(SongFineTuneCents);
-    FilterBankBgnd->SetFineTune(SongFineTuneCents);
-  });
+  RetuneToSongCents(*this);
 }
 
 void TAudioToMidiForm::FineTuneCentsTSMouseUp() {
   if (!BeatMapStretch || !TrackingFineTune) return;
   TrackingFineTune = false;
   SongFineTuneCents = FineTuneCentsTS->GetVal();
-  AnalysisRestart([this] {
-    FilterBankFgnd->SetFineTune(SongFineTuneCents);
-    FilterBankBgnd->SetFineTune(SongFineTuneCents);
-  });
+  RetuneToSongCents(*this);
 }
 
 // ---- View settings: stored in any case, the affected views drawn again with a song.
@@ -285,8 +314,20 @@ void TAudioToMidiForm::Analysis_ShowChords_EighthBassNotes_MIClick() {
 
 // ---- Settings that rebuild the bar grid (user-set barlines are lost, bar one stays).
 
+namespace {
+
+// While a command runs or the song is set up, a setting that rebuilds the grid does nothing and
+// the menu's check marks go back to the settings in force: True.
+bool TempoSettingRefused(TAudioToMidiForm& Form) {
+  if (Form.SongIsReady()) return false;
+  Form.CheckSongTempoSettingItems();
+  return true;
+}
+
+}  // namespace
+
 void TAudioToMidiForm::Analysis_BeatDetSens_3dB_MIClick() {
-  if (!BeatMapStretch) return;
+  if (TempoSettingRefused(*this)) return;
   const bool Want3dB = Analysis_BeatDetSens_3dB_MI->isChecked();
   if (BeatMapStretch->CueDetectSensIs3dB == Want3dB) return;
   if (!AskUserIfOkToEraseGbls(PS(15386))) {
@@ -300,7 +341,7 @@ void TAudioToMidiForm::Analysis_BeatDetSens_3dB_MIClick() {
 }
 
 void TAudioToMidiForm::Analysis_TBTol_16T_MIClick(QAction* Item) {
-  if (!BeatMapStretch) return;
+  if (TempoSettingRefused(*this)) return;
   // Asked also when the chosen item was checked already: the grid is rebuilt all the same.
   if (!AskUserIfOkToEraseGbls(PS(15387))) {
     CheckSongTempoSettingItems();
@@ -317,7 +358,7 @@ namespace {
 
 // The four tempo items of the average-tempo popup, each asking with its own name.
 void StepMedianTempo(TAudioToMidiForm& Form, uint16_t OperationNameId, TTempoStep Step) {
-  if (!BeatMapStretch) return;
+  if (TempoSettingRefused(Form)) return;
   if (!Form.AskUserIfOkToEraseGbls(PS(OperationNameId))) return;
   Form.RelayGridForTempoSetting([Step](TBeatMapStretch& Song) {
     MedianTempo = SteppedMedianTempo(Step, MedianTempo, AvgTempo_TempoTrackRangeMul);
@@ -333,7 +374,7 @@ void TAudioToMidiForm::AvgTempo_DoubleTempo_MIClick() { StepMedianTempo(*this, 1
 void TAudioToMidiForm::AvgTempo_HalfTempo_MIClick() { StepMedianTempo(*this, 15392, TTempoStep::Half); }
 
 void TAudioToMidiForm::AvgTempo_TempoTrackRP_1_MIClick(QAction* Item) {
-  if (!BeatMapStretch) return;
+  if (TempoSettingRefused(*this)) return;
   if (!AskUserIfOkToEraseGbls(PS(15394))) {
     CheckSongTempoSettingItems();
     return;

@@ -3,7 +3,6 @@
 // from an earlier run, the filter banks given the audio, and the background analysis restarted.
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -45,40 +44,6 @@ QString PlainWindowTitle(const std::string& Text) {
   return QString::fromStdString(Text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
-// While a song loads, the progress window lets events through; input meant for the main window
-// is dropped until the song is ready, so no command or key acts on a half-built song.
-class TLoadInputBlocker final : public QObject {
- public:
-  explicit TLoadInputBlocker(QWidget* Main) : Main(Main) { QCoreApplication::instance()->installEventFilter(this); }
-  ~TLoadInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
-  TLoadInputBlocker(const TLoadInputBlocker&) = delete;
-  TLoadInputBlocker& operator=(const TLoadInputBlocker&) = delete;
-
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    switch (Event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::ContextMenu:
-        break;
-      case QEvent::Shortcut:
-        // Menu shortcuts go to the actions, which all belong to the main window.
-        return true;
-      default:
-        return false;
-    }
-    const auto* W = qobject_cast<QWidget*>(Watched);
-    return W && W->window() == Main;
-  }
-
- private:
-  QWidget* Main;
-};
-
 }  // namespace
 
 void TAudioToMidiForm::FreeSong() {
@@ -90,10 +55,10 @@ void TAudioToMidiForm::FreeSong() {
 
 bool TAudioToMidiForm::OpenWavInFile() {
   Platform::TCursorGuard Hourglass;
-  TLoadInputBlocker Blocker(this);
-  // A close that arrives while the load runs waits for it. A load that ends without a ready
-  // song (an error escaping it) frees what it had built, as a failed read does, so that nothing
-  // half-built is ever sent and the window can be closed again.
+  // The load is a command: input meant for the main window is dropped, and a close that
+  // arrives while it runs waits for it. A load that ends without a ready song (an error escaping
+  // it) frees what it had built, as a failed read does, so that nothing half-built is ever sent
+  // and the window can be closed again.
   struct TLoadGuard {
     TAudioToMidiForm& Form;
     TCommandScope Command;
@@ -213,8 +178,13 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
         HostSong.empty() ? Platform::ProgramFolder() : std::filesystem::path(HostSong).parent_path().string();
     OpenDlg->setDirectory(QString::fromStdString(Folder));
   }
+  if (CommandIsRunning()) return;
   if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return;
 
+  // Committing an open chord edit and stopping an open stream let window messages through.
+  const TCommandScope Command(*this);
+  // The edit belongs to the song that is replaced.
+  if (InplaceEdit_State != 0) PossiblyStopInplaceEditing();
   BgndPark();
   StopButtonClick();
   // Nothing of the host's data belongs to a file chosen by hand.

@@ -20,7 +20,8 @@ void TAudioToMidiForm::AudRtClickMenu_EstimateTuning_MIClick() {
   if (!SongIsReady() || BarInfoAryNumBars <= 0) return;
   // The progress window and the dialog let window messages through.
   const TCommandScope Command(*this);
-  const int32_t SavedBarIdx = BgndPark();
+  // Put back where it stood unless the tuning is accepted, also when the estimate fails.
+  TBgndParkScope Parked;
   // The popup's point stays in screen coordinates for the other items; the bar is found from
   // its place on the waveform.
   int32_t BarIdx = 0, Eighth = 0;
@@ -50,8 +51,7 @@ void TAudioToMidiForm::AudRtClickMenu_EstimateTuning_MIClick() {
       // Every unlocked chord and all analysis were made at the old tuning.
       BeatMapStretch->BarInfoClearAll(false, true, true, false);
       BgndRestartFromStart();
-    } else {
-      BgndRestoreBar(SavedBarIdx);
+      Parked.Keep();
     }
   }
   InvalidateAudioPanelParts(false, true, true, true, true);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,29 @@ TEST_F(MainWindowPlayback, IdlePassesMoveTheMarkerAtMostOnceIn16Ms) {
   // No spinning: the loop waited between the passes, each woken by a tick or by what a step of
   // the marker posted, however fast the machine runs.
   EXPECT_LE(Passes, 2 * Ticks + 4 * static_cast<int>(Dues.size()) + 4);
+}
+
+// The idle pass steps the marker outside any event delivery; an error there (the stream clock
+// failing) is shown by the exception handler, which then closes the window, instead of escaping
+// the event loop.
+TEST_F(MainWindowPlayback, AnErrorInTheIdlePassesMarkerStepIsShownAndClosesTheWindow) {
+  LoadSong(Rate * 3);
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  ASSERT_EQ(PlayState.load(), 2);
+  BufferAt(0.5);
+  Form->QVLExchangeWasSaved = true;  // the close asks nothing
+  Fake.ClockFails = true;
+  NextOnScreenPlaybackUpdateTime = 0;
+  bool Escaped = false;
+  try {
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Form->isVisible(); }, 20000));
+  } catch (const std::exception&) {
+    Escaped = true;
+  }
+  EXPECT_FALSE(Escaped);
+  ASSERT_FALSE(Boxes.Shown.empty());
+  EXPECT_EQ(Boxes.Shown.front().first, "the stream clock failed");
+  EXPECT_EQ(PlayState.load(), 0);
 }
 
 TEST_F(MainWindowPlayback, DraggedMarkerIsWherePlayKeysStartButThePlayButtonStartsAtTheBeginning) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include "harmony/ChordTemplates.h"
 #include "platform/Folders.h"
 #include "support/ByteFile.h"
+#include "support/RecordingOneLevelProgress.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -122,6 +125,18 @@ class Closing : public testing::Test {
     std::filesystem::remove_all(SecondPath() + ".tmp");
     Platform::SetProgramFolder("");
     ClearFormTestGlobals();
+  }
+
+  // A close, as the window manager's close box or the exception handler queues it.
+  void QueueClose() { QMetaObject::invokeMethod(Form, [F = Form] { F->close(); }, Qt::QueuedConnection); }
+  // OK with a close queued: the close waits for OK, then finds the results sent and asks nothing.
+  void OKWithACloseQueued() {
+    QueueClose();
+    QTest::mouseClick(Form->OKBut, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
   }
 
   std::string MainPath() const { return Dir.File(QVLExchangeFileName); }
@@ -260,17 +275,9 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
   const THangWatch Watch(std::chrono::seconds(120));
   TProgressForm ProgressWindow;
   Start(true);
-  const auto QueueClose = [&] { QMetaObject::invokeMethod(Form, [F = Form] { F->close(); }, Qt::QueuedConnection); };
-
   {
     SCOPED_TRACE("OK");
-    QueueClose();
-    QTest::mouseClick(Form->OKBut, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    // The close that waited found the results sent: nothing asked.
-    EXPECT_TRUE(Boxes.Asked.empty());
-    EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
+    OKWithACloseQueued();
     End();
   }
   {
@@ -321,6 +328,121 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
     EXPECT_FALSE(Form->isVisible());
     End();
   }
+}
+
+// With an output stream open, stopping playback lets window messages through: a close let in
+// as OK, Cancel or File > Open stops the stream waits until the command has returned, and is
+// then asked only if the results are still unsent.
+TEST_F(Closing, ACloseLetInWhileACommandStopsTheStreamWaitsForIt) {
+  const THangWatch Watch(std::chrono::seconds(120));
+  const auto StartWithStream = [&] {
+    Start(true);
+    Form->OpenOutputStreamForSong(*BeatMapStretch);
+    ASSERT_NE(FPaStreamP, nullptr);
+  };
+  {
+    SCOPED_TRACE("OK");
+    StartWithStream();
+    OKWithACloseQueued();
+    End();
+  }
+  {
+    SCOPED_TRACE("Cancel");
+    StartWithStream();
+    Boxes.Answer(15398, true);
+    Boxes.Answer(15370, true);  // a close question, were it asked, would send
+    QueueClose();
+    QTest::mouseClick(Form->CancelBut, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{AreYouSure()});
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0u);
+    End();
+    Boxes.Forget();
+  }
+  {
+    SCOPED_TRACE("File > Open");
+    StartWithStream();
+    QTimer::singleShot(0, Form, [&] {
+      Form->OpenDlg->selectFile(QString::fromStdString(SongPath()));
+      static_cast<QDialog*>(Form->OpenDlg)->accept();
+      QueueClose();
+    });
+    Form->File_OpenAudio_MIClick();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->SongIsReady());
+    // Asked about the new song once it is ready.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+    EXPECT_FALSE(Form->isVisible());
+  }
+}
+
+// An error inside the close question (here the whole-song analysis's progress window failing to
+// open after the user chose to send) is shown, and the close question comes again: the window
+// stays open meanwhile, with the progress window closed and the worker going on.
+TEST_F(Closing, AnErrorInsideTheCloseQuestionIsShownAndTheQuestionAskedAgain) {
+  Start(true);
+  TRecordingOneLevelProgress Row;
+  bool Failed = false;
+  Row.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind != TRecordingOneLevelProgress::TCall::Open || Failed) return;
+    Failed = true;
+    throw std::runtime_error("out of memory");
+  };
+  Boxes.Answer(15370, true);
+  // The close event as the program delivers it, through the exception handler.
+  QCloseEvent Close;
+  EXPECT_FALSE(DeliverGuarded([&] { return QCoreApplication::sendEvent(Form, &Close); }));
+  ASSERT_TRUE(Failed);
+  EXPECT_FALSE(Close.isAccepted());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(PA_Is_Initted);  // not closed
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].first, "out of memory");
+  ASSERT_FALSE(Row.Calls.empty());
+  EXPECT_EQ(Row.Calls.back().Kind, TRecordingOneLevelProgress::TCall::Close);
+  EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+  EXPECT_TRUE(HostFilesAsTheyWere());
+  // The exception handler's close, answered No this time: sent as not accepted, and closed.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes.AskedCaptions(), (std::vector<std::string>{OKOrCancel(), OKOrCancel()}));
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0u);
+}
+
+// Message boxes that cannot be shown.
+class TFailingBoxes final : public Platform::IMessageBoxes {
+ public:
+  void ShowOk(const std::string&, const std::string&) override { throw std::runtime_error("no box"); }
+  bool AskYesNo(const std::string&, const std::string&) override { throw std::runtime_error("no box"); }
+  void Beep() override {}
+};
+
+// Cancel and Estimate Tuning park the worker while they run; when they fail (the question cannot
+// be shown, the progress window cannot open) it goes on where it stood, and the progress window
+// is closed.
+TEST_F(Closing, ACancelOrATuningEstimateThatFailsPutsTheWorkerBack) {
+  Start(true);
+  TFailingBoxes Failing;
+  Platform::SetMessageBoxes(&Failing);
+  EXPECT_THROW(Form->CancelButClick(), std::runtime_error);
+  Platform::SetMessageBoxes(&Boxes);
+  EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+
+  int32_t X = 0;
+  ASSERT_TRUE(Form->SampToHorzPixel(static_cast<int32_t>(Song->BarStarts[0] + Song->BarFrames / 2), X));
+  Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+  TRecordingOneLevelProgress Row;
+  Row.OnCall = [](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind == TRecordingOneLevelProgress::TCall::Open) throw std::runtime_error("out of memory");
+  };
+  EXPECT_THROW(Form->AudRtClickMenu_EstimateTuning_MIClick(), std::runtime_error);
+  EXPECT_NE(BgndBarIdx(), BgndParkedBarIdx);
+  ASSERT_FALSE(Row.Calls.empty());
+  EXPECT_EQ(Row.Calls.back().Kind, TRecordingOneLevelProgress::TCall::Close);
+  EXPECT_TRUE(Form->isVisible());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class TRecordingMessageBoxes final : public Platform::IMessageBoxes {
   }
   bool AskYesNo(const std::string& Text, const std::string& Caption) override {
     Asked.emplace_back(Text, Caption);
+    if (OnAsk) OnAsk();
     return Answer;
   }
   void Beep() override { ++Beeps; }
@@ -31,6 +32,7 @@ class TRecordingMessageBoxes final : public Platform::IMessageBoxes {
   bool Answer = false;
   int Beeps = 0;
   std::function<void()> OnShow;  // runs while a box would be open
+  std::function<void()> OnAsk;   // runs while a question would be open
 };
 
 // Answers each question by its caption from a script (No once the script is used up) and

@@ -457,7 +457,7 @@ TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
   });
   TLoadProbe Probe;
   bool PlayEnabledDuringLoad = true;
-  bool ClosedDuringLoad = false;
+  bool ClosedDuringLoad = false, AskedDuringLoad = true, WroteDuringLoad = true;
   Probe.DuringLoad = [&] {
     PlayEnabledDuringLoad = Form->PlayButton->isEnabled();
     Click(Form->OKBut);
@@ -467,16 +467,21 @@ TEST_F(RoundTrip, InputAndClosingDuringTheLoadLeaveTheSongAlone) {
     Form->close();
     QCoreApplication::processEvents();
     ClosedDuringLoad = !Form->isVisible();
+    AskedDuringLoad = !Boxes.Asked.empty();
+    WroteDuringLoad = ReadAll(MainPath()) != HostMain;
   };
   StartProgram();
   ASSERT_TRUE(Probe.Fired);
   EXPECT_FALSE(PlayEnabledDuringLoad);
   EXPECT_FALSE(ClosedDuringLoad);
-  EXPECT_TRUE(Boxes.Asked.empty());
-  EXPECT_EQ(ReadAll(MainPath()), HostMain);
-  EXPECT_TRUE(Form->PlayButton->isEnabled());
+  EXPECT_FALSE(AskedDuringLoad);
+  EXPECT_FALSE(WroteDuringLoad);
   EXPECT_EQ(QVL_Bar1Samp, static_cast<int32_t>(Song->BarStarts[2]));
   EXPECT_EQ(PlayState.load(), 0);
+  // The close that waited is asked once the song is ready, and only then.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+  EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(RoundTrip, ASecondRunRestoresTheUsersWork) {

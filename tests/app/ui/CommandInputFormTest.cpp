@@ -1,0 +1,379 @@
+// Input while a command runs. The song's opening, OK, Cancel, the close question, Estimate
+// Tuning, a tempo setting's relay and a grid edit's repaint let window messages through their
+// progress rows, questions and repaints; input sent to the main window there, and its menu
+// actions fired there, leave the song alone, while the command's own message boxes keep their
+// keys. The window is not shown, so no background worker runs: the worker's cursor is what the
+// commands leave behind.
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ui/EditingFormFixture.h"
+#include "app/ui/EstimateTuningDlgUnit.h"
+#include "app/ui/EventLoop.h"
+#include "app/ui/MarkerButton.h"
+#include "app/ui/ModalScript.h"
+#include "app/ui/PaintBox.h"
+#include "common/ui/TextSlider2.h"
+#include "platform/Folders.h"
+#include "platform/ui/QtMessageBoxes.h"
+#include "support/RecordingOneLevelProgress.h"
+
+namespace {
+
+// What input meant for the song could change, and the worker's cursor.
+struct TSongState {
+  int32_t EditorState, NumBars, Gbls, PlayState, BassSplit, CheckedBassSplit;
+  uint32_t ProbeBarFlags;
+  double Median;
+  int32_t Cents, SliderCents;
+  double BankCents;
+  int32_t Key, KeyListIndex;
+  TBgndCursor Worker;
+  bool operator==(const TSongState&) const = default;
+};
+
+class CommandInputTest : public TEditingFormTest {
+ protected:
+  void SetUp() override {
+    TEditingFormTest::SetUp();
+    // OK and the close question write the exchange files here.
+    Platform::SetProgramFolder(Dir.Path().string());
+    LoadDrumSong(8);
+    ASSERT_GE(BarInfoAryNumBars, QVL_Bar1_BarIdx + 5);
+    Form->UserHasDefinedTheBar1 = true;
+    // The key list, as the first showing fills it.
+    for (int K = 1; K < KeyCount; ++K) Form->KeySigCombo->addItem(QString::number(K));
+    Form->KeySigCombo->setCurrentIndex(0);
+    // Where the input goes, taken while the grid is laid out: a chord cell and a bar-number
+    // cell of one bar, and the audio popup's point in the bar after it.
+    ProbeBar = QVL_Bar1_BarIdx + 2;
+    Form->CalcCSheetVOffset();
+    const int32_t Top = Form->CSRowTopPixelAry[Form->CSTopVisibleRow];
+    const TRect32& Cell = BarInfoAry[ProbeBar].HalfBarRect[0];
+    const TRect32& Number = BarInfoAry[ProbeBar].PartMarkerRect;
+    ChordPoint = {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2 - Top};
+    NumberPoint = {(Number.Left + Number.Right) / 2, (Number.Top + Number.Bottom) / 2 - Top};
+    Form->CSRtClickPt = ChordPoint;
+    const TBarInfo& Next = BarInfoAry[ProbeBar + 1];
+    const int32_t PopupFrame = Next.EighthNoteSamp[2] + (Next.EighthNoteSamp[3] - Next.EighthNoteSamp[2]) / 2;
+    ShowFrame(PopupFrame);
+    int32_t X = 0;
+    ASSERT_TRUE(Form->SampToHorzPixel(PopupFrame, X));
+    Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+  }
+  void TearDown() override {
+    TEditingFormTest::TearDown();
+    Platform::SetProgramFolder("");
+  }
+
+  TSongState State() const {
+    int32_t Checked = 0;
+    for (QAction* A : Form->Analysis_BassSplit_Items)
+      if (A->isChecked()) Checked = A->data().toInt();
+    return {Form->InplaceEdit_State,
+            BarInfoAryNumBars,
+            BeatMapStretch ? BeatMapStretch->BarInfoCountGBLs() : 0,
+            PlayState.load(),
+            Form->AnalysisDriver->BassSplitNote,
+            Checked,
+            BarInfoAry[ProbeBar].CSFlags,
+            MedianTempo,
+            SongFineTuneCents,
+            Form->FineTuneCentsTS->GetVal(),
+            Form->FilterBankFgnd->FineTuneCents,
+            SongKeyNum.load(),
+            Form->KeySigCombo->currentIndex(),
+            BgndCursorNow()};
+  }
+
+  // Sends the main window input, fires its menu actions and calls the handlers that input
+  // reaches, each of which would change the song or start playback; names those that changed
+  // anything.
+  std::vector<std::string> ProbeInput() {
+    TAudioToMidiForm& F = *Form;
+    const struct {
+      const char* What;
+      std::function<void()> Send;
+    } Probes[] = {
+        {"a Shift-click on a chord",
+         [&] { QTest::mouseClick(F.CSheetPB, Qt::LeftButton, Qt::ShiftModifier, ChordPoint); }},
+        {"a click on a bar number",
+         [&] { QTest::mouseClick(F.CSheetPB, Qt::LeftButton, Qt::NoModifier, NumberPoint); }},
+        {"a chord letter", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_C); }},
+        {"the tap key", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_F8); }},
+        {"a click on Play", [&] { QTest::mouseClick(F.PlayButton, Qt::LeftButton); }},
+        {"Half Tempo", [&] { F.AvgTempo_HalfTempo_MI->trigger(); }},
+        {"a bass split", [&] { F.Analysis_BassSplit_Items[0]->trigger(); }},
+        {"Insert Barline", [&] { F.AudRtClickMenu_InsertBarline_MI->trigger(); }},
+        {"Edit Chord", [&] { F.CSRtClickMenu_EditChord_MI->trigger(); }},
+        {"Remove All Chord Edits", [&] { F.CSRtClickMenu_RemoveAllChordEdits_MI->trigger(); }},
+        {"a key chosen", [&] { Choose(F.KeySigCombo, 5); }},
+        {"a fine tune typed", [&] {
+           F.FineTuneCentsTS->SetVal(30);
+           F.FineTuneCentsTSValueChanged();
+         }},
+        {"the chord sheet's press",
+         [&] { F.CSheetPBMouseDown(Qt::LeftButton, Qt::ShiftModifier, ChordPoint.x(), ChordPoint.y()); }},
+        {"the chord letter's key handler", [&] {
+           int32_t Key = 'C';
+           F.FormKeyDown(Key, Qt::NoModifier);
+         }},
+        {"a part marker", [&] { F.SetPartMarker(ProbeBar, true, 0); }},
+    };
+    std::vector<std::string> Acted;
+    for (const auto& P : Probes) {
+      const TSongState Before = State();
+      P.Send();
+      if (!(State() == Before)) Acted.emplace_back(P.What);
+    }
+    return Acted;
+  }
+
+  // The editor opened by a Shift-click on the probe bar's first half, with a chord typed in.
+  void TypeIntoTheProbeBarsChord(const char* Typed) {
+    QTest::mouseClick(Form->CSheetPB, Qt::LeftButton, Qt::ShiftModifier, ChordPoint);
+    ASSERT_EQ(Form->InplaceEdit_State, 1);
+    QTest::keyClicks(Form->InplaceEdit, Typed);
+  }
+
+  int32_t ProbeBar = 0;
+  QPoint ChordPoint, NumberPoint;
+};
+
+enum class TCommand { Relay, Opening, OK, CloseQuestion, Cancel, EstimateTuning, GridEditRepaint };
+
+class CommandInput : public CommandInputTest, public testing::WithParamInterface<TCommand> {};
+
+TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
+  // A chord the user locked, which Remove All Chord Edits would unlock.
+  BarInfoAry[ProbeBar].CSFlags |= CSF_LockSecondHalf;
+  TLoadProbe Rows;  // the two-level rows of the relay and of the opening
+  TRecordingOneLevelProgress Row;
+  bool Probed = false;
+  std::vector<std::string> Acted;
+  const auto Probe = [&] {
+    if (Probed) return;
+    Probed = true;
+    Acted = ProbeInput();
+  };
+  Row.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind == TRecordingOneLevelProgress::TCall::Open) Probe();
+  };
+  switch (GetParam()) {
+    case TCommand::Relay:
+      Rows.DuringLoad = Probe;
+      Form->AvgTempo_DoubleTempo_MI->trigger();
+      break;
+    case TCommand::Opening:
+      Rows.DuringLoad = Probe;
+      InputName = Dir.File("song.wav");
+      BgndPark();
+      Form->OpenWavInFile();
+      break;
+    case TCommand::OK:
+      QTest::mouseClick(Form->OKBut, Qt::LeftButton);
+      break;
+    case TCommand::CloseQuestion:
+      Boxes.Answer = true;  // send: the whole song is analysed
+      Form->close();
+      break;
+    case TCommand::Cancel:
+      Boxes.OnAsk = Probe;  // "Are You Sure?", answered No
+      QTest::mouseClick(Form->CancelBut, Qt::LeftButton);
+      break;
+    case TCommand::EstimateTuning: {
+      TModalScript<TEstimateTuningDlgForm> Dialog([](TEstimateTuningDlgForm& D) { D.reject(); });
+      Form->AudRtClickMenu_EstimateTuning_MI->trigger();
+      EXPECT_EQ(Dialog.Runs, 1);
+      break;
+    }
+    case TCommand::GridEditRepaint:
+      // A tap after the probe bar's barline; the repaint lets the posted probe in.
+      Form->BSetOutIdx(BarInfoAry[ProbeBar].EighthNoteSamp[1], false);
+      QTimer::singleShot(0, Form, Probe);
+      Form->F8ButtonMouseDown();
+      ASSERT_TRUE(BarInfoAry[ProbeBar].IsGBL);
+      break;
+  }
+  ASSERT_TRUE(Probed);
+  EXPECT_EQ(Acted, std::vector<std::string>{});
+}
+
+std::string CommandName(const testing::TestParamInfo<TCommand>& I) {
+  static const char* const Names[] = {"Relay", "Opening", "OK", "CloseQuestion", "Cancel", "EstimateTuning",
+                                      "GridEditRepaint"};
+  return Names[static_cast<int>(I.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput,
+                         testing::Values(TCommand::Relay, TCommand::Opening, TCommand::OK, TCommand::CloseQuestion,
+                                         TCommand::Cancel, TCommand::EstimateTuning, TCommand::GridEditRepaint),
+                         CommandName);
+
+// Settings chosen while a tempo setting's progress rows run do nothing: the worker stays parked
+// through the rest of the rows, until the outer setting restarts it with the grid laid.
+TEST_F(CommandInputTest, ASettingChosenDuringATempoRelayLeavesTheWorkerParkedUntilItEnds) {
+  TLoadProbe Rows;
+  std::vector<TBgndCursor> Later;
+  Rows.DuringLoad = [&] {
+    Form->AvgTempo_HalfTempo_MI->trigger();
+    Form->Analysis_BeatDetSens_6dB_MI->trigger();
+    Form->Analysis_TBTol_8_MI->trigger();
+    Form->AvgTempo_TempoTrackRangePct_Items[10]->trigger();
+    Form->Analysis_DeClam_MI->trigger();
+    Rows.Progress.OnCall = [&](const TProgressCall&) { Later.push_back(BgndCursorNow()); };
+  };
+  const double Median = MedianTempo;
+  Form->AvgTempo_DoubleTempo_MI->trigger();
+  ASSERT_TRUE(Rows.Fired);
+  ASSERT_FALSE(Later.empty());
+  for (const TBgndCursor& C : Later) EXPECT_EQ(C.BarIdx, BgndParkedBarIdx);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+  EXPECT_DOUBLE_EQ(MedianTempo, 2 * Median);
+  // None of the inner settings took, and their check marks show the settings in force.
+  EXPECT_TRUE(BeatMapStretch->CueDetectSensIs3dB);
+  EXPECT_TRUE(Form->Analysis_BeatDetSens_3dB_MI->isChecked());
+  EXPECT_TRUE(Form->Analysis_TBTol_16T_MI->isChecked());
+  EXPECT_EQ(AvgTempo_TempoTrackRangeMul, 1.08);
+  EXPECT_TRUE(Form->AvgTempo_TempoTrackRangePct_Items[7]->isChecked());
+  EXPECT_TRUE(Form->AnalysisDriver->DeClam);
+  EXPECT_TRUE(Form->Analysis_DeClam_MI->isChecked());
+}
+
+// Playback pauses before a tempo setting relays the grid, at the frame heard, so the marker does
+// not follow a grid that is half laid.
+TEST_F(CommandInputTest, ATempoRelayPausesPlaybackFirst) {
+  Form->BSetOutIdx(BarInfoAry[ProbeBar].EighthNoteSamp[0], false);
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);
+  ASSERT_EQ(PlayState.load(), 2);
+  Fake.Clock = 0.5;
+  ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+  Fake.Clock = 0.75;
+  const int32_t Heard = CalcRTSampLoc(*BeatMapStretch);
+  TLoadProbe Rows;
+  int32_t StateDuring = -1;
+  Rows.DuringLoad = [&] { StateDuring = PlayState.load(); };
+  Form->AvgTempo_DoubleTempo_MI->trigger();
+  ASSERT_TRUE(Rows.Fired);
+  EXPECT_EQ(StateDuring, 1);
+  EXPECT_EQ(PlayState.load(), 1);
+  EXPECT_FALSE(Fake.IsRunning);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), Heard);
+}
+
+// Set Bar One and Tap Barline act on the press, and their edit's repaint lets messages through:
+// a release that arrives meanwhile still reaches the button, which comes up again.
+TEST_F(CommandInputTest, TheBarOneAndTapButtonsComeUpWhenReleasedDuringTheirEdit) {
+  for (QPushButton* Button : {Form->F8Button, Form->SetBar1But}) {
+    SCOPED_TRACE(Button->objectName().toStdString());
+    Form->BSetOutIdx(BarInfoAry[ProbeBar].EighthNoteSamp[1], false);
+    WorkerAt(BarInfoAryNumBars);  // done with the song
+    const QPoint Centre = Button->rect().center();
+    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonRelease, Centre, Button->mapToGlobal(Centre),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QTest::mousePress(Button, Qt::LeftButton, Qt::NoModifier, Centre);
+    EXPECT_LT(BgndBarIdx(), BarInfoAryNumBars);  // the edit ran and restarted the worker at its bar
+    EXPECT_FALSE(Button->isDown());
+  }
+}
+
+// A barline drag whose release comes while a command runs ends there, instead of going on
+// without a button once the command is over.
+TEST_F(CommandInputTest, ABarlineDragReleasedDuringACommandEnds) {
+  const int32_t Barline = BarInfoAry[ProbeBar + 1].EighthNoteSamp[0];
+  ShowFrame(Barline);
+  int32_t X = 0;
+  ASSERT_TRUE(Form->SampToHorzPixel(Barline, X));
+  QTest::mousePress(Form->PosPB, Qt::LeftButton, Qt::NoModifier, QPoint(X, 5));
+  ASSERT_EQ(Form->PosPBTag, 1);
+  TLoadProbe Rows;
+  Rows.DuringLoad = [&] { QTest::mouseRelease(Form->PosPB, Qt::LeftButton, Qt::NoModifier, QPoint(X + 20, 5)); };
+  Form->AvgTempo_DoubleTempo_MI->trigger();
+  ASSERT_TRUE(Rows.Fired);
+  EXPECT_EQ(Form->PosPBTag, 0);
+}
+
+// A command's own message box keeps its mnemonics: Alt+Y answers Cancel's "Are You Sure?" while
+// the command runs, and Cancel goes ahead.
+TEST_F(CommandInputTest, ACommandsQuestionAnswersItsMnemonic) {
+  Platform::TQtMessageBoxes Real;
+  Platform::SetMessageBoxes(&Real);
+  int Answered = 0, LeftOpen = 0;
+  bool InBox = false;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (InBox || !Box || !Box->isVisible()) return;
+    InBox = true;
+    // The offscreen platform activates a window only when asked; a mnemonic needs it active.
+    Box->activateWindow();
+    if (QTest::qWaitForWindowActive(Box)) QTest::keyClick(Box, Qt::Key_Y, Qt::AltModifier);
+    if (RunEventLoopUntil([&] { return !Box->isVisible(); }, 5000)) {
+      ++Answered;
+    } else {
+      ++LeftOpen;
+      Box->done(QMessageBox::No);
+    }
+    InBox = false;
+  });
+  Poll.start(5);
+  QTest::mouseClick(Form->CancelBut, Qt::LeftButton);
+  Platform::SetMessageBoxes(&Boxes);
+  EXPECT_EQ(Answered, 1);
+  EXPECT_EQ(LeftOpen, 0);
+  EXPECT_TRUE(Form->QVLExchangeWasSaved);
+}
+
+// An open chord edit is stored in its bar before a tempo setting relays the grid, as before a
+// grid command: the editor does not stay open over the new grid, so Enter afterwards commits
+// nothing there.
+TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeATempoSettingRelaysTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  TLoadProbe Rows;
+  bool ClosedBeforeTheRelay = false, StoredInItsBar = false;
+  Rows.DuringLoad = [&] {
+    ClosedBeforeTheRelay = Form->InplaceEdit_State == 0 && Form->InplaceEdit->isHidden();
+    StoredInItsBar = BarInfoAry[ProbeBar].HalfBarChordStr[0].View() == "Bb7" &&
+                     (BarInfoAry[ProbeBar].CSFlags & CSF_LockFirstHalf) != 0;
+  };
+  Form->AvgTempo_DoubleTempo_MI->trigger();
+  ASSERT_TRUE(Rows.Fired);
+  EXPECT_TRUE(ClosedBeforeTheRelay);
+  EXPECT_TRUE(StoredInItsBar);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
+  EXPECT_FALSE(Form->NeedToHideInplaceEdit);
+}
+
+// The same for a song opened by hand: the edit is finished before the song is replaced, and the
+// new song's bar gets nothing.
+TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeFileOpenReplacesTheSong) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  TLoadProbe Rows;
+  bool ClosedBeforeTheLoad = false;
+  Rows.DuringLoad = [&] { ClosedBeforeTheLoad = Form->InplaceEdit_State == 0 && Form->InplaceEdit->isHidden(); };
+  QTimer::singleShot(0, Form, [&] {
+    Form->OpenDlg->selectFile(QString::fromStdString(Dir.File("song.wav")));
+    static_cast<QDialog*>(Form->OpenDlg)->accept();
+  });
+  Form->File_OpenAudio_MIClick();
+  ASSERT_TRUE(Rows.Fired);
+  ASSERT_TRUE(Form->SongIsReady());
+  EXPECT_TRUE(ClosedBeforeTheLoad);
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
+  EXPECT_NE(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
+  EXPECT_EQ(BarInfoAry[ProbeBar].CSFlags & CSF_LockFirstHalf, 0u);
+}
+
+}  // namespace
