@@ -106,6 +106,10 @@ void CloseOutputStream() {
   PA_Show_Err(Err);
 }
 
+void CloseOutputStreamIfStillStarted() {
+  if (StreamStarted) CloseOutputStream();
+}
+
 bool OpenOutputStreamForSong(TBeatMapStretch& Song) {
   if (!PA_Is_Initted) return false;
   CloseOutputStream();

@@ -38,6 +38,10 @@ int PlayStreamCallback(const void* Input, void* Output, unsigned long FrameCount
 // Closes the open stream, when there is one, and shows an error of the close; no stream remains.
 void CloseOutputStream();
 
+// Closes the open stream when a stop the library refused may have left it playing, so that the
+// song it renders can be freed.
+void CloseOutputStreamIfStillStarted();
+
 // Closes a stream still open (its error shown) and opens one for the song: its channels, 16-bit
 // samples, its rate. The frame size is taken from the song first, so the callback never clears
 // more than the new stream's buffers hold. False, with the library's text shown, when it cannot

@@ -71,6 +71,8 @@ bool TAudioToMidiForm::OpenWavInFile() {
   } Load(*this);
   // Play stays off until the new song is ready; the old stream may still name the old song.
   PlayButton->setEnabled(false);
+  // The old song may still be rendered by a stream whose stop was refused.
+  CloseOutputStreamIfStillStarted();
   {
     std::lock_guard Lock(AnalysisLock);
     AnalysisDriver->SetSong(nullptr);

@@ -222,4 +222,27 @@ TEST_F(AudioLibrary, AStopThatFailsIsShownAndTriedAgainByTheNextCommand) {
   EXPECT_FALSE(PA_Is_Initted);
 }
 
+// A stream that would not stop may still be rendering the old song when another song is opened:
+// it is closed before the old song is freed, even when the new one cannot be read, so no buffer
+// is ever filled from a freed song; the next song still gets a stream and plays.
+TEST_F(AudioLibrary, AStreamThatWouldNotStopIsClosedBeforeItsSongIsFreed) {
+  Create();
+  ASSERT_TRUE(OpenSong());
+  ASSERT_NO_FATAL_FAILURE(Play());
+  Fake.StopErr = paTimedOut;
+  Form->StopButtonClick();
+  ASSERT_TRUE(Fake.IsRunning);
+
+  InputName = Dir.File("missing.wav");
+  EXPECT_FALSE(Form->OpenWavInFile());
+  EXPECT_FALSE(Fake.IsOpen);
+  EXPECT_EQ(FPaStreamP, nullptr);
+
+  Fake.StopErr = paNoError;
+  Boxes.Shown.clear();
+  ASSERT_TRUE(OpenSong());
+  ASSERT_NO_FATAL_FAILURE(Play());
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
 }  // namespace
