@@ -76,7 +76,11 @@ class TMarkerMouseFilter final : public QObject {
 }  // namespace
 
 void TAudioToMidiForm::InstallPlayback() {
-  connect(PlayButton, &QPushButton::clicked, this, [this] { PlayButtonClick(PlayButton); });
+  // A press taken before a command began can end in a click during it: playing would then
+  // follow a grid the command is still laying out.
+  connect(PlayButton, &QPushButton::clicked, this, [this] {
+    if (!CommandIsRunning()) PlayButtonClick(PlayButton);
+  });
   connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
   connect(AudRtClickMenu_JumpTo_Bar1_MI, &QAction::triggered, this, [this] { AudRtClickMenu_JumpTo_Bar1_MIClick(); });
   connect(AudRtClickMenu_JumpTo_WavStart_MI, &QAction::triggered, this,

@@ -112,6 +112,8 @@ class CommandInputTest : public TEditingFormTest {
         {"a chord letter", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_C); }},
         {"the tap key", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_F8); }},
         {"a click on Play", [&] { QTest::mouseClick(F.PlayButton, Qt::LeftButton); }},
+        // As when Play was pressed before the command began and is released during it.
+        {"Play's click completed", [&] { F.PlayButton->click(); }},
         {"Half Tempo", [&] { F.AvgTempo_HalfTempo_MI->trigger(); }},
         {"a bass split", [&] { F.Analysis_BassSplit_Items[0]->trigger(); }},
         {"Insert Barline", [&] { F.AudRtClickMenu_InsertBarline_MI->trigger(); }},
