@@ -122,7 +122,11 @@ bool TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
     StoreNewValue();
     BeatMapStretch->BarInfoClearAll(false, true, true, false);
   }
-  InvalidateAudioPanelParts(false, false, true, true, true);
+  {
+    // The repaint lets window messages through while the worker is parked, as a grid edit's.
+    const TCommandScope Repaint(*this);
+    InvalidateAudioPanelParts(false, false, true, true, true);
+  }
   BgndRestartFromStart();
   return true;
 }

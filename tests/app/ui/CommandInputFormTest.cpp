@@ -1,9 +1,9 @@
 // Input while a command runs. The song's opening, OK, Cancel, the close question, Estimate
-// Tuning, a tempo setting's relay and a grid edit's repaint let window messages through their
-// progress rows, questions and repaints; input sent to the main window there, and its menu
-// actions fired there, leave the song alone, while the command's own message boxes keep their
-// keys. The window is not shown, so no background worker runs: the worker's cursor is what the
-// commands leave behind.
+// Tuning, a tempo setting's relay and the repaint of a grid edit or of an analysis setting let
+// window messages through their progress rows, questions and repaints; input sent to the main
+// window there, and its menu actions fired there, leave the song alone, while the command's own
+// message boxes keep their keys. The window is not shown, so no background worker runs: the
+// worker's cursor is what the commands leave behind.
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -152,7 +152,7 @@ class CommandInputTest : public TEditingFormTest {
   QPoint ChordPoint, NumberPoint;
 };
 
-enum class TCommand { Relay, Opening, OK, CloseQuestion, Cancel, EstimateTuning, GridEditRepaint };
+enum class TCommand { Relay, Opening, OK, CloseQuestion, Cancel, EstimateTuning, GridEditRepaint, SettingRepaint };
 
 class CommandInput : public CommandInputTest, public testing::WithParamInterface<TCommand> {};
 
@@ -206,6 +206,12 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
       Form->F8ButtonMouseDown();
       ASSERT_TRUE(BarInfoAry[ProbeBar].IsGBL);
       break;
+    case TCommand::SettingRepaint:
+      // An analysis setting clears the analysis and repaints before the worker starts again.
+      QTimer::singleShot(0, Form, Probe);
+      Form->Analysis_DeClam_MI->trigger();
+      ASSERT_FALSE(Form->AnalysisDriver->DeClam);
+      break;
   }
   ASSERT_TRUE(Probed);
   EXPECT_EQ(Acted, std::vector<std::string>{});
@@ -213,13 +219,14 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
 
 std::string CommandName(const testing::TestParamInfo<TCommand>& I) {
   static const char* const Names[] = {"Relay", "Opening", "OK", "CloseQuestion", "Cancel", "EstimateTuning",
-                                      "GridEditRepaint"};
+                                      "GridEditRepaint", "SettingRepaint"};
   return Names[static_cast<int>(I.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput,
                          testing::Values(TCommand::Relay, TCommand::Opening, TCommand::OK, TCommand::CloseQuestion,
-                                         TCommand::Cancel, TCommand::EstimateTuning, TCommand::GridEditRepaint),
+                                         TCommand::Cancel, TCommand::EstimateTuning, TCommand::GridEditRepaint,
+                                         TCommand::SettingRepaint),
                          CommandName);
 
 // Settings chosen while a tempo setting's progress rows run do nothing: the worker stays parked
