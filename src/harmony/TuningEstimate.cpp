@@ -235,9 +235,14 @@ TTuningResult EstimateBarTuning(TFilterBank& Bank, const TBarInfo& Bar, int64_t 
   // tuning is back at the song's before anything else can analyse with it.
   std::lock_guard Lock(AnalysisLock);
   const int32_t NumEighths = std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar);
-  const double SongTuning = Bank.FineTuneCents;
+  // Back at the song's tuning also when the sweep fails, or the next analysis would run at the
+  // cents of the step it failed in.
+  struct TTuningGuard {
+    TFilterBank& Bank;
+    const double SongTuning;
+    ~TTuningGuard() { Bank.SetFineTune(SongTuning); }
+  } Tuning{Bank, Bank.FineTuneCents};
   MeasureBarTuning(Bank, Bar, NumFrames, ThreadCount, *Tables);
-  Bank.SetFineTune(SongTuning);
   FindTuningCenters(*Tables, NumEighths);
   return SelectTuning(Tables->CenterPitch, NumEighths);
 }

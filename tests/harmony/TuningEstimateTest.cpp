@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "AnalysisTestSong.h"
@@ -225,6 +226,15 @@ TEST_F(TuningOnAudio, TheSweepRunsUnderTheLockAndLeavesTheBanksTuning) {
   EXPECT_EQ(FreeAt, (std::vector<bool>{true, false}));
   EXPECT_EQ(TuningAtClose, 7.0);
   EXPECT_EQ(S.Fgnd.FineTuneCents, 7.0);
+
+  // A sweep that fails part way (its progress window, say) leaves the bank at its own tuning too.
+  Progress.OnCall = [](const TCall& C) {
+    if (C.Kind == TCall::Update && C.Value == 3) throw std::runtime_error("out of memory");
+  };
+  EXPECT_THROW(EstimateBarTuning(S.Fgnd, BarInfoAry[0], S.Song->AudioAryNumSampFrames), std::runtime_error);
+  Progress.OnCall = nullptr;
+  EXPECT_EQ(S.Fgnd.FineTuneCents, 7.0);
+  EXPECT_EQ(Progress.Calls.back().Kind, TCall::Close);
 }
 
 TEST_F(TuningOnAudio, ABarRunningPastTheEndOfTheAudioCountsOnlyItsMeasuredEighths) {
