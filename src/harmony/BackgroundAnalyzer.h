@@ -65,6 +65,23 @@ class TBgndParkScope {
   bool Restore = true;
 };
 
+// The hold for an edit of the bar grid or of the analysis: parks the worker and, when the edit
+// ends, an error included, restarts it from the first bar the edit touched, or from the bar it
+// stood at if that is earlier. Until the edit names that bar it is bar 0: a failed edit may have
+// touched any bar.
+class TBgndRestartScope {
+ public:
+  TBgndRestartScope() : SavedBarIdx(BgndPark()) {}
+  ~TBgndRestartScope() { BgndRestartAt(FirstAffectedBarIdx, SavedBarIdx); }
+  TBgndRestartScope(const TBgndRestartScope&) = delete;
+  TBgndRestartScope& operator=(const TBgndRestartScope&) = delete;
+  void RestartAt(int32_t BarIdx) { FirstAffectedBarIdx = BarIdx; }
+
+ private:
+  const int32_t SavedBarIdx;
+  int32_t FirstAffectedBarIdx = 0;
+};
+
 // Puts the cursor back to its program-start state (bar 0, eighth 0).
 void ClearBackgroundAnalyzerGlobals();
 

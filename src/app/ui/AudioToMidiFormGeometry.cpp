@@ -179,13 +179,13 @@ void TAudioToMidiForm::CalcCurScreenNotesAndChords() {
   if (InCalcCurScreenNotesAndChords) return;
   TFlagGuard Guard(InCalcCurScreenNotesAndChords);
   if (!BeatMapStretch || !BeatMapStretch->ReadyToGo) return;
-  // The worker is held while the visible bars are analysed here; the analysis lock taken around
-  // each eighth lets a step already under way finish first.
-  const int32_t SavedBarIdx = BgndPark();
+  // The worker is held while the visible bars are analysed here, and goes on where it stood
+  // afterwards, also after an error; the analysis lock taken around each eighth lets a step
+  // already under way finish first.
+  const TBgndParkScope Parked;
   FirstVisibleBar = BeatMapStretch->BarInfoFindBarIdxOfSamp(WavDisplayStartSamp);
   LastVisibleBar = BeatMapStretch->BarInfoFindBarIdxOfSamp(WavDisplayEndSamp);
   for (int32_t Bar = FirstVisibleBar; Bar <= LastVisibleBar; ++Bar) AnalysisDriver->AnalyzeBar(Bar, false);
-  BgndRestoreBar(SavedBarIdx);
 }
 
 void TAudioToMidiForm::PaintView(TPaintBox* PB, TBitBack* BB, bool& InPaint, const TViewDraw& Draw, bool NeedsVisible) {

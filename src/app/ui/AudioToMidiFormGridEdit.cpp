@@ -80,14 +80,13 @@ void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int3
     if (!SongIsReady()) return;
   }
   TBeatMapStretch& Song = *BeatMapStretch;
-  const int32_t SavedBarIdx = BgndPark();
-  int32_t FirstBarIdx = 0;
+  TBgndRestartScope Parked;
   {
     // A step of the worker under way finishes first. The worker stays parked until the repaint
     // is done, so none starts on the changed grid before it is laid out; the lock itself is
     // released before the repaint, which processes window messages.
     std::lock_guard Lock(AnalysisLock);
-    FirstBarIdx = Change(Song);
+    Parked.RestartAt(std::max(Change(Song), 0));
     if (SingleBarlines) {
       Song.CalcAvgTempoFromEditedBarlines();
       AvgTempoLabel->setText(QString::fromStdString(TempoText(AverageTempo)));
@@ -102,7 +101,6 @@ void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int3
     const TCommandScope Repaint(*this);
     InvalidateAudioPanelParts(true, true, true, true, true);
   }
-  BgndRestartAt(std::max(FirstBarIdx, 0), SavedBarIdx);
 }
 
 void TAudioToMidiForm::RebuildGridFromBarOne(int32_t Bar1Samp) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <mutex>
+#include <optional>
 
 #include "app/AnalysisSettings.h"
 #include "app/HostRestore.h"
@@ -17,6 +18,7 @@
 #include "common/Language.h"
 #include "common/ui/TextSlider2.h"
 #include "harmony/AnalysisDriver.h"
+#include "harmony/BackgroundAnalyzer.h"
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
 #include "platform/ui/CursorGuard.h"
@@ -114,7 +116,8 @@ bool TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
   // Not while a command runs or the song is set up: a command relaying the grid would find the
   // worker restarted under it.
   if (!SongIsReady()) return false;
-  BgndPark();
+  // Started again from the first bar once the analysis is cleared and drawn, or after an error.
+  const TBgndRestartScope Parked;
   {
     // A step of the worker under way finishes first; nothing it computed with the old setting
     // is stored after the clearing.
@@ -127,11 +130,13 @@ bool TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
     const TCommandScope Repaint(*this);
     InvalidateAudioPanelParts(false, false, true, true, true);
   }
-  BgndRestartFromStart();
   return true;
 }
 
 void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change) {
+  // Parked below, and started again from the first bar once the command has ended, also when it
+  // fails: the grid it leaves may be any.
+  std::optional<TBgndRestartScope> Parked;
   {
     // A close that arrives meanwhile waits until the new grid is laid out and drawn.
     const TCommandScope Command(*this);
@@ -142,7 +147,7 @@ void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMa
     // messages through: playback pauses first, as for the grid commands.
     PauseIfPlaying();
     TBeatMapStretch& Song = *BeatMapStretch;
-    BgndPark();
+    Parked.emplace();
     {
       Platform::TCursorGuard Hourglass;
       {
@@ -164,7 +169,6 @@ void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMa
     SetCurBarAndHalfOfPos(CalcRTSampLoc(Song));
     InvalidateAudioPanelParts(true, true, true, true, true);
   }
-  BgndRestartFromStart();
 }
 
 // ---- Settings of the per-eighth analysis and the key.

@@ -6,14 +6,18 @@
 // worker's cursor is what the commands leave behind.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -257,6 +261,26 @@ TEST_F(CommandInputTest, ASettingChosenDuringATempoRelayLeavesTheWorkerParkedUnt
   EXPECT_TRUE(Form->AvgTempo_TempoTrackRangePct_Items[7]->isChecked());
   EXPECT_TRUE(Form->AnalysisDriver->DeClam);
   EXPECT_TRUE(Form->Analysis_DeClam_MI->isChecked());
+}
+
+// A tempo setting or an analysis setting that fails part way (a progress row that cannot open,
+// say) still starts the worker again from the first bar, so background analysis goes on over
+// whatever grid it left once the error has been shown.
+TEST_F(CommandInputTest, ASettingThatFailsStartsTheWorkerAgain) {
+  WorkerAt(BarInfoAryNumBars);  // done with the song
+  {
+    TLoadProbe Rows;
+    Rows.DuringLoad = [] { throw std::runtime_error("out of memory"); };
+    EXPECT_THROW(Form->AvgTempo_DoubleTempo_MIClick(), std::runtime_error);
+    ASSERT_TRUE(Rows.Fired);
+  }
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+  EXPECT_TRUE(Form->SongIsReady());
+
+  WorkerAt(BarInfoAryNumBars);
+  EXPECT_THROW(Form->AnalysisRestart([] { throw std::runtime_error("out of memory"); }), std::runtime_error);
+  EXPECT_EQ(BgndCursorNow(), (TBgndCursor{0, 0}));
+  EXPECT_TRUE(Form->SongIsReady());
 }
 
 // Playback pauses before a tempo setting relays the grid, at the frame heard, so the marker does
