@@ -43,6 +43,8 @@ struct TSongState {
   double BankCents;
   int32_t Key, KeyListIndex;
   TBgndCursor Worker;
+  int32_t OutIdx, ScrollValue;
+  bool PopupShown;
   bool operator==(const TSongState&) const = default;
 };
 
@@ -97,7 +99,10 @@ class CommandInputTest : public TEditingFormTest {
             Form->FilterBankFgnd->FineTuneCents,
             SongKeyNum.load(),
             Form->KeySigCombo->currentIndex(),
-            BgndCursorNow()};
+            BgndCursorNow(),
+            BeatMapStretch ? BeatMapStretch->OutIdx.load() : 0,
+            Form->HorzScroll->value(),
+            Form->AudRtClickMenu->isVisible()};
   }
 
   // Sends the main window input, fires its menu actions and calls the handlers that input
@@ -135,12 +140,29 @@ class CommandInputTest : public TEditingFormTest {
            F.FormKeyDown(Key, Qt::NoModifier);
          }},
         {"a part marker", [&] { F.SetPartMarker(ProbeBar, true, 0); }},
+        // Input that only the dropping of the main window's input keeps out: the handlers it
+        // reaches do not ask whether a command runs.
+        {"the next-half-bar key", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_Right); }},
+        {"the rewind key", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_Home); }},
+        {"a wheel on the scroll bar", [&] {
+           const QPoint At = F.HorzScroll->rect().center();
+           const int Notches = F.HorzScroll->value() < F.HorzScroll->maximum() ? -120 : 120;
+           QWheelEvent Wheel(At, F.HorzScroll->mapToGlobal(At), QPoint(), QPoint(0, Notches), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+           QCoreApplication::sendEvent(F.HorzScroll, &Wheel);
+         }},
+        {"a right click on the waveform", [&] {
+           const QPoint At(10, 10);
+           QContextMenuEvent Menu(QContextMenuEvent::Mouse, At, F.WavPB->mapToGlobal(At));
+           QCoreApplication::sendEvent(F.WavPB, &Menu);
+         }},
     };
     std::vector<std::string> Acted;
     for (const auto& P : Probes) {
       const TSongState Before = State();
       P.Send();
       if (!(State() == Before)) Acted.emplace_back(P.What);
+      F.AudRtClickMenu->hide();
     }
     return Acted;
   }
