@@ -51,7 +51,9 @@ void TAudioToMidiForm::InstallChordEditing() {
 }
 
 void TAudioToMidiForm::CommitInplaceEditWhenIdle() {
-  if (!NeedToHideInplaceEdit) return;
+  // The idle pass also comes inside a command's questions and progress windows; the edit is
+  // committed at the first idle moment after the command, not into what the command is doing.
+  if (!NeedToHideInplaceEdit || CommandIsRunning()) return;
   if (BeatMapStretch && !PossiblyStopInplaceEditing()) Platform::MessageBoxes().Beep();
   // Cleared even without a song, or every idle moment would ask for the commit again.
   NeedToHideInplaceEdit = false;

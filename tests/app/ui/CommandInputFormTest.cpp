@@ -410,6 +410,26 @@ TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeATempoSettingRelaysTheG
   EXPECT_FALSE(Form->NeedToHideInplaceEdit);
 }
 
+// A chord typed and entered just before a command began is committed once the command is over,
+// not by an idle moment inside the command's question.
+TEST_F(CommandInputTest, AChordEnteredAsACommandBeginsIsCommittedAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
+  ASSERT_TRUE(Form->NeedToHideInplaceEdit);
+  bool IdleInside = false, OpenInside = false;
+  Boxes.OnAsk = [&] {  // "Are You Sure?", answered No
+    IdleInside = !RunEventLoopUntil([] { return false; }, 100);
+    OpenInside = Form->InplaceEdit_State == 1 && Form->NeedToHideInplaceEdit;
+  };
+  Form->CancelButClick();
+  Boxes.OnAsk = nullptr;
+  EXPECT_TRUE(IdleInside);
+  EXPECT_TRUE(OpenInside);
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  EXPECT_EQ(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
+}
+
 // The same for a song opened by hand: the edit is finished before the song is replaced, and the
 // new song's bar gets nothing.
 TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeFileOpenReplacesTheSong) {
