@@ -18,7 +18,7 @@ folder is used and removed. --only runs the entries whose group or label contain
 given texts. --check only verifies that every entry's original text is still found exactly once.
 The test programs are those of DEFAULT_TESTS unless --tests names others; GTEST_FILTER in the
 environment reaches each of them (for instance to see what the tests notice without the
-end-to-end songs). The exit status is 0 when every entry applied was noticed, 1 otherwise.
+end-to-end songs), with the tests of LEFT_OUT_TESTS always left out. The exit status is 0 when every entry applied was noticed, 1 otherwise.
 """
 import argparse
 import concurrent.futures
@@ -500,8 +500,20 @@ def build(build_dir, jobs, tests):
     return r.returncode == 0, r.stdout + r.stderr
 
 
+# Tests that need more than the scratch build gives: the playing-rate test needs the paced
+# output that scripts/test starts for it alone.
+LEFT_OUT_TESTS = ["PortAudioRealTimeTest.*"]
+
+
+def test_filter(given):
+    """GTEST_FILTER as given, with LEFT_OUT_TESTS added to its negative patterns."""
+    positive, _, negative = (given or "*").partition("-")
+    return f"{positive or '*'}-" + ":".join([p for p in negative.split(":") if p] + LEFT_OUT_TESTS)
+
+
 def run_one(build_dir, tree, name):
-    env = dict(os.environ, QUORVEL_TEST_DATA=str(tree / "tests" / "data"), QT_QPA_PLATFORM="offscreen")
+    env = dict(os.environ, QUORVEL_TEST_DATA=str(tree / "tests" / "data"), QT_QPA_PLATFORM="offscreen",
+               GTEST_FILTER=test_filter(os.environ.get("GTEST_FILTER")))
     try:
         r = subprocess.run([str(build_dir / "tests" / name), "--gtest_brief=1", "--gtest_fail_fast"],
                            capture_output=True, text=True, env=env, timeout=TEST_TIMEOUT_S, cwd=str(build_dir))
