@@ -444,6 +444,31 @@ TEST_F(MainWindowPlayback, AUserScrollDuringPlaybackPausesAndTheFollowingScrollD
   EXPECT_TRUE(Boxes.Shown.empty());
 }
 
+// A scroll position that changes during playback without the user's scroll (the bar clamping to
+// a new maximum, say) leaves the play position alone: playback goes on from where it is.
+TEST_F(MainWindowPlayback, AScrollPositionChangedWhilePlayingLeavesThePlayPosition) {
+  LoadSong(Rate * 30);
+  Form->NotesPB->hide();
+  Form->CSheetPB->show();
+  Form->AssignCSRects();
+  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+  ASSERT_EQ(PlayState.load(), 2);
+  double T = 0.0;
+  BufferAt(T);
+  for (QScrollBar* Bar : {static_cast<QScrollBar*>(Form->HorzScroll), Form->VertScroll}) {
+    SCOPED_TRACE(Bar == Form->HorzScroll ? "waveform" : "chord sheet");
+    const int32_t Out = BeatMapStretch->OutIdx.load();
+    const int ValueBefore = Bar->value();
+    Bar->setValue(Bar->maximum());
+    ASSERT_NE(Bar->value(), ValueBefore);
+    T += 512.0 / Rate;
+    BufferAt(T);
+    EXPECT_EQ(PlayState.load(), 2);
+    EXPECT_EQ(BeatMapStretch->OutIdx.load(), Out + 512);
+  }
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
 // After each bar it finishes the background worker asks the window to repaint: only the chord
 // sheet is drawn again, and while the song plays the worker asks for nothing.
 TEST_F(MainWindowPlayback, TheWorkersRepaintRequestDrawsOnlyTheChordSheetAndNoneComesWhilePlaying) {
