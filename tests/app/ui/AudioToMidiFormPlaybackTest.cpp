@@ -117,6 +117,12 @@ class MainWindowPlayback : public testing::Test {
     return P;
   }
   QString Caption(uint16_t Id) const { return QString::fromStdString(PS(Id)); }
+  // The chord sheet in the note bars' place, laid out for the song.
+  void ShowChordSheet() {
+    Form->NotesPB->hide();
+    Form->CSheetPB->show();
+    Form->AssignCSRects();
+  }
   void Follow() {
     NextOnScreenPlaybackUpdateTime = 0;
     Form->IdleTimerTimer();
@@ -300,9 +306,7 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
 // delivers as an event of its own) locates again and plays from there.
 TEST_F(MainWindowPlayback, ADoubleClickOnTheChordSheetPlaysFromTheClickedHalfBar) {
   LoadSong(Rate * 3);
-  Form->NotesPB->hide();
-  Form->CSheetPB->show();
-  Form->AssignCSRects();
+  ShowChordSheet();
   Form->TheDblClickTime = 60000;
   const TRect32 R = BarInfoAry[2].HalfBarRect[1];
   const QPoint At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
@@ -390,9 +394,7 @@ TEST_F(MainWindowPlayback, ChordSheetFollowsOncePerHalfBar) {
 // follows playback pauses nothing.
 TEST_F(MainWindowPlayback, AUserScrollDuringPlaybackPausesAndTheFollowingScrollDoesNot) {
   LoadSong(Rate * 30);
-  Form->NotesPB->hide();
-  Form->CSheetPB->show();
-  Form->AssignCSRects();
+  ShowChordSheet();
   const auto PlayOn = [&](double T) {
     QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
     ASSERT_EQ(PlayState.load(), 2);
@@ -448,9 +450,7 @@ TEST_F(MainWindowPlayback, AUserScrollDuringPlaybackPausesAndTheFollowingScrollD
 // a new maximum, say) leaves the play position alone: playback goes on from where it is.
 TEST_F(MainWindowPlayback, AScrollPositionChangedWhilePlayingLeavesThePlayPosition) {
   LoadSong(Rate * 30);
-  Form->NotesPB->hide();
-  Form->CSheetPB->show();
-  Form->AssignCSRects();
+  ShowChordSheet();
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   ASSERT_EQ(PlayState.load(), 2);
   double T = 0.0;
@@ -473,9 +473,7 @@ TEST_F(MainWindowPlayback, AScrollPositionChangedWhilePlayingLeavesThePlayPositi
 // sheet is drawn again, and while the song plays the worker asks for nothing.
 TEST_F(MainWindowPlayback, TheWorkersRepaintRequestDrawsOnlyTheChordSheetAndNoneComesWhilePlaying) {
   LoadSong(Rate * 4);
-  Form->NotesPB->hide();
-  Form->CSheetPB->show();
-  Form->AssignCSRects();
+  ShowChordSheet();
   int Wav = 0, Ruler = 0, Strip = 0, Sheet = 0;
   const TViewDrawOverride WavDraw(Form->WavPBDraw, [&](QPainter&) { ++Wav; });
   const TViewDrawOverride RulerDraw(Form->PosPBDraw, [&](QPainter&) { ++Ruler; });
