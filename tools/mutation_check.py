@@ -18,7 +18,8 @@ folder is used and removed. --only runs the entries whose group or label contain
 given texts. --check only verifies that every entry's original text is still found exactly once.
 The test programs are those of DEFAULT_TESTS unless --tests names others; GTEST_FILTER in the
 environment reaches each of them (for instance to see what the tests notice without the
-end-to-end songs), with the tests of LEFT_OUT_TESTS always left out. The exit status is 0 when every entry applied was noticed, 1 otherwise.
+end-to-end songs), with the tests of LEFT_OUT_TESTS always left out. The exit status is 0 when
+every entry applied was noticed, 1 otherwise.
 """
 import argparse
 import concurrent.futures
