@@ -43,17 +43,22 @@ void TAudioToMidiForm::InstallChordEditing() {
   // Enter only marks the edit; it is committed once the key's own handling is over and the
   // event queue has emptied.
   if (auto* Dispatcher = QAbstractEventDispatcher::instance()) {
+    // The idle pass also comes inside a command's questions and progress windows; the edit is
+    // committed at the first idle moment after the command, not into what the command is doing.
+    // Nothing is posted meanwhile, or each posted call would wake the loop for the next one.
     connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (NeedToHideInplaceEdit)
+      if (NeedToHideInplaceEdit && !CommandIsRunning())
         QMetaObject::invokeMethod(this, [this] { CommitInplaceEditWhenIdle(); }, Qt::QueuedConnection);
     });
   }
 }
 
 void TAudioToMidiForm::CommitInplaceEditWhenIdle() {
-  // The idle pass also comes inside a command's questions and progress windows; the edit is
-  // committed at the first idle moment after the command, not into what the command is doing.
-  if (!NeedToHideInplaceEdit || CommandIsRunning()) return;
+  if (!CommandIsRunning()) CommitEnteredInplaceEdit();
+}
+
+void TAudioToMidiForm::CommitEnteredInplaceEdit() {
+  if (!NeedToHideInplaceEdit) return;
   if (BeatMapStretch && !PossiblyStopInplaceEditing()) Platform::MessageBoxes().Beep();
   // Cleared even without a song, or every idle moment would ask for the commit again.
   NeedToHideInplaceEdit = false;

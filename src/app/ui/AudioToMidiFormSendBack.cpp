@@ -118,6 +118,8 @@ void TAudioToMidiForm::OKButClick() {
   {
     // Stopping an open stream lets window messages through already.
     const TCommandScope Command(*this);
+    // A chord entered just before is among those sent.
+    CommitEnteredInplaceEdit();
     StopButtonClick();
     if (!UserHasDefinedTheBar1 && AskToSetBarOneFirst()) return;
     AnalyzeWholeSongForSending();
@@ -154,6 +156,8 @@ void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
   }
   // Stopping playback, the questions and the whole-song analysis let window messages through.
   const TCommandScope Command(*this);
+  // A chord entered just before is among those sent.
+  CommitEnteredInplaceEdit();
   StopButtonClick();
   // Parked while the window closes; put back when the close is refused, or fails.
   TBgndParkScope Parked;

@@ -4,9 +4,11 @@
 // window there, and its menu actions fired there, leave the song alone, while the command's own
 // message boxes keep their keys. The window is not shown, so no background worker runs: the
 // worker's cursor is what the commands leave behind.
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +33,9 @@
 #include "common/ui/TextSlider2.h"
 #include "platform/Folders.h"
 #include "platform/ui/QtMessageBoxes.h"
+#include "support/ByteFile.h"
 #include "support/RecordingOneLevelProgress.h"
+#include "timeline/HostExchange.h"
 
 namespace {
 
@@ -110,6 +115,10 @@ class CommandInputTest : public TEditingFormTest {
   // anything.
   std::vector<std::string> ProbeInput() {
     TAudioToMidiForm& F = *Form;
+    // Off the song's start, which OK, Cancel and the close question return to, so that the
+    // rewind key would show.
+    if (BeatMapStretch && BeatMapStretch->OutIdx.load() == 0 && BeatMapStretch->AudioAryNumSampFrames > 1000)
+      BeatMapStretch->OutIdx.store(1000);
     const struct {
       const char* What;
       std::function<void()> Send;
@@ -411,24 +420,64 @@ TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeATempoSettingRelaysTheG
 }
 
 // A chord typed and entered just before a command began is committed once the command is over,
-// not by an idle moment inside the command's question.
+// not by an idle moment inside the command's question; the loop goes idle there again and again
+// without spinning.
 TEST_F(CommandInputTest, AChordEnteredAsACommandBeginsIsCommittedAfterIt) {
   ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
   QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
   ASSERT_TRUE(Form->NeedToHideInplaceEdit);
-  bool IdleInside = false, OpenInside = false;
+  int Passes = 0, Ticks = 0;
+  bool OpenInside = false;
   Boxes.OnAsk = [&] {  // "Are You Sure?", answered No
-    IdleInside = !RunEventLoopUntil([] { return false; }, 100);
+    const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                        [&] { ++Passes; });
+    QEventLoop Loop;
+    QTimer Ticker;
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+      if (++Ticks >= 20) Loop.quit();
+    });
+    Ticker.start(5);
+    Loop.exec();
+    QObject::disconnect(Watch);
     OpenInside = Form->InplaceEdit_State == 1 && Form->NeedToHideInplaceEdit;
   };
   Form->CancelButClick();
   Boxes.OnAsk = nullptr;
-  EXPECT_TRUE(IdleInside);
   EXPECT_TRUE(OpenInside);
+  EXPECT_GE(Passes, 2);
+  EXPECT_LE(Passes, 2 * Ticks + 4);
   ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
   EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_EQ(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
 }
+
+// A chord entered just before OK, or before a close answered with sending, is committed first and
+// sent with the others.
+class ChordEnteredBeforeSending : public CommandInputTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ChordEnteredBeforeSending, IsCommittedFirst) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
+  ASSERT_TRUE(Form->NeedToHideInplaceEdit);
+  if (GetParam()) {
+    Form->OKButClick();
+  } else {
+    Boxes.Answer = true;
+    Form->close();
+  }
+  EXPECT_TRUE(Form->QVLExchangeWasSaved);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  EXPECT_EQ(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
+  // In the host's file as the user's locked chord.
+  const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
+  ASSERT_EQ(Sent.size(), QVLExchangeFmtSize);
+  auto Host = std::make_unique<TQVLExchangeFmt>();
+  DecodeQVLExchange(Sent.data(), *Host);
+  EXPECT_NE(Host->CSFlagsAry[ProbeBar] & CSF_LockFirstHalf, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OKAndTheCloseQuestion, ChordEnteredBeforeSending, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& I) { return I.param ? "OK" : "CloseQuestion"; });
 
 // The same for a song opened by hand: the edit is finished before the song is replaced, and the
 // new song's bar gets nothing.
