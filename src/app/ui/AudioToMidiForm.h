@@ -409,7 +409,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // not be and the user chose to leave without sending (either way QVLExchangeWasSaved is set, so
   // the close that follows asks nothing). False when the user chose to try again.
   bool SendResultsToHost(bool UserClickedOK);
-  // Frees the song object and the analysis's hold on it.
+  // Frees the song object and the analysis's hold on it, closing first a stream whose refused
+  // stop may have left it rendering the song.
   void FreeSong();
 
   // A command whose progress window, questions or repaints let window messages through holds

@@ -47,6 +47,9 @@ QString PlainWindowTitle(const std::string& Text) {
 }  // namespace
 
 void TAudioToMidiForm::FreeSong() {
+  // A stream whose stop the library refused may still be rendering the song. Its close can
+  // show an error, which processes window messages: not under the lock.
+  CloseOutputStreamIfStillStarted();
   std::lock_guard Lock(AnalysisLock);
   AnalysisDriver->SetSong(nullptr);
   delete BeatMapStretch;
@@ -71,12 +74,9 @@ bool TAudioToMidiForm::OpenWavInFile() {
   } Load(*this);
   // Play stays off until the new song is ready; the old stream may still name the old song.
   PlayButton->setEnabled(false);
-  // The old song may still be rendered by a stream whose stop was refused.
-  CloseOutputStreamIfStillStarted();
+  FreeSong();
   {
     std::lock_guard Lock(AnalysisLock);
-    AnalysisDriver->SetSong(nullptr);
-    delete BeatMapStretch;
     BeatMapStretch = new TBeatMapStretch;
     AnalysisDriver->SetSong(BeatMapStretch);
   }
