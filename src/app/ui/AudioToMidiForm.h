@@ -457,10 +457,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void CSRtClickMenu_EditChord_MIClick();
   void CSRtClickMenu_UnEditChord_MIClick();
   void CSRtClickMenu_RemoveAllChordEdits_MIClick();
-  // The idle pass after Enter: commits, unless a command runs, when it waits for a later pass.
-  void CommitInplaceEditWhenIdle();
   // An edit that Enter marked for committing: committed now, with a beep when the text was
-  // refused. Commands that send the chords call it first.
+  // refused. The idle pass calls it when no command runs; commands that send the chords call it
+  // first.
   void CommitEnteredInplaceEdit();
   // Connects the chord-sheet popup's edit items and the idle commit.
   void InstallChordEditing();

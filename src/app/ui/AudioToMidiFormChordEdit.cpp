@@ -45,16 +45,16 @@ void TAudioToMidiForm::InstallChordEditing() {
   if (auto* Dispatcher = QAbstractEventDispatcher::instance()) {
     // The idle pass also comes inside a command's questions and progress windows; the edit is
     // committed at the first idle moment after the command, not into what the command is doing.
-    // Nothing is posted meanwhile, or each posted call would wake the loop for the next one.
+    // Nothing is posted meanwhile, or each posted call would wake the loop for the next one; a
+    // call posted before a command began waits for a later pass too.
     connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (NeedToHideInplaceEdit && !CommandIsRunning())
-        QMetaObject::invokeMethod(this, [this] { CommitInplaceEditWhenIdle(); }, Qt::QueuedConnection);
+      if (!NeedToHideInplaceEdit || CommandIsRunning()) return;
+      const auto Commit = [this] {
+        if (!CommandIsRunning()) CommitEnteredInplaceEdit();
+      };
+      QMetaObject::invokeMethod(this, Commit, Qt::QueuedConnection);
     });
   }
-}
-
-void TAudioToMidiForm::CommitInplaceEditWhenIdle() {
-  if (!CommandIsRunning()) CommitEnteredInplaceEdit();
 }
 
 void TAudioToMidiForm::CommitEnteredInplaceEdit() {
