@@ -179,16 +179,16 @@ namespace {
 // menu's check mark and the analysis never disagree when a song opens. While a command runs or
 // the song is set up nothing is stored and the check marks go back: False.
 bool ApplyAnalysisSetting(TAudioToMidiForm& Form, const std::function<void()>& Store) {
-  const bool Applied = BeatMapStretch ? Form.AnalysisRestart(Store) : !Form.CommandIsRunning();
-  if (!Applied) {
-    Form.CheckAnalysisSettingItems();
-    return false;
-  }
-  if (!BeatMapStretch) {
+  bool Applied = false;
+  if (BeatMapStretch) {
+    Applied = Form.AnalysisRestart(Store);
+  } else if (!Form.CommandIsRunning()) {
     std::lock_guard<std::recursive_mutex> Lock(AnalysisLock);
     Store();
+    Applied = true;
   }
-  return true;
+  if (!Applied) Form.CheckAnalysisSettingItems();
+  return Applied;
 }
 
 }  // namespace
