@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "app/AnalysisSettings.h"
 #include "common/SampleConversion.h"
 #include "harmony/ChordNames.h"
 #include "harmony/ChordText.h"
@@ -169,4 +170,10 @@ THostBar1KeyTune LaySongGrid(TBeatMapStretch& Song) {
   Song.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, DefaultTimeSigNumerator, DefaultTimeSigDenominator);
   RestoreUserBarlines(Song);
   return Host;
+}
+
+THostBar1KeyTune SetUpSongTimeline(TBeatMapStretch& Song) {
+  AvgTempo_TempoTrackRangeMul = TempoTrackRangeMulOfPct(DefaultTempoTrackRangePct);
+  AnalyseSongOnsetsAndTempo(Song);
+  return LaySongGrid(Song);
 }

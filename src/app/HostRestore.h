@@ -60,3 +60,5 @@ void AnalyseSongOnsetsAndTempo(TBeatMapStretch& Song);
 // Then bar one (guessed, or the host's), the whole grid in the default time signature, and the
 // host's user barlines.
 THostBar1KeyTune LaySongGrid(TBeatMapStretch& Song);
+// Both steps as a song's opening runs them, from the default tempo-tracking range.
+THostBar1KeyTune SetUpSongTimeline(TBeatMapStretch& Song);

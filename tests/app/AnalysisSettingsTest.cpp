@@ -135,9 +135,7 @@ class TempoSettingSong : public testing::Test {
     const std::string Path = Dir.File("song.wav");
     ASSERT_TRUE(WriteAudioFile(Path, Audio));
     ASSERT_TRUE(Song.ReadAndParseInWavFile(Path));
-    AvgTempo_TempoTrackRangeMul = TempoTrackRangeMulOfPct(DefaultTempoTrackRangePct);
-    AnalyseSongOnsetsAndTempo(Song);
-    LaySongGrid(Song);
+    SetUpSongTimeline(Song);
   }
   void TearDown() override {
     ClearBarTableGlobals();

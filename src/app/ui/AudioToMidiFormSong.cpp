@@ -135,9 +135,7 @@ void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
   {
     std::lock_guard Lock(AnalysisLock);
     // Every song starts from the default tempo-tracking range.
-    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
-    AnalyseSongOnsetsAndTempo(*Song);
-    Host = LaySongGrid(*Song);
+    Host = SetUpSongTimeline(*Song);
   }
   if (Host.RecordUsed) {
     const QSignalBlocker Quiet(KeySigCombo);

@@ -85,9 +85,7 @@ class AnalysisSettingsForm : public testing::Test {
     ASSERT_TRUE(WriteAudioFile(Path, Audio));
     BeatMapStretch = new TBeatMapStretch;
     ASSERT_TRUE(BeatMapStretch->ReadAndParseInWavFile(Path));
-    AvgTempo_TempoTrackRangeMul = TempoTrackRangeMulOfPct(DefaultTempoTrackRangePct);
-    AnalyseSongOnsetsAndTempo(*BeatMapStretch);
-    LaySongGrid(*BeatMapStretch);
+    SetUpSongTimeline(*BeatMapStretch);
     for (TFilterBank* Bank : {Form->FilterBankFgnd.get(), Form->FilterBankBgnd.get()})
       Bank->SetMasterParams(BeatMapStretch->PAudioAryMonoFloat, static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames),
                             BeatMapStretch->SampRate);

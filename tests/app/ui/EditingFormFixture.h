@@ -96,9 +96,7 @@ class TEditingFormTest : public testing::Test {
     TAudioFixture Audio(Rate, 1, Rate * (2 + NumBars * 2));
     Drums = AddDrumSong(Audio, 120.0, Rate, NumBars, false);
     ReadSong(Audio);
-    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
-    AnalyseSongOnsetsAndTempo(*BeatMapStretch);
-    LaySongGrid(*BeatMapStretch);
+    SetUpSongTimeline(*BeatMapStretch);
     FinishSong();
   }
 
