@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "BenchDrumSong.h"
+#include "BenchSongFile.h"
 #include "app/HostRestore.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -21,12 +21,10 @@
 
 namespace {
 
-const TBenchDrumSong& BenchSong() {
+const TBenchSongFile& BenchSong() {
   static const auto Song = WriteBenchDrumSong(600.0, 120.0);
   return *Song;
 }
-
-void ReportPerAudioSecond(benchmark::State& State) { SetPerAudioSecondCounter(State, BenchSong().Seconds); }
 
 // The opening as the main window runs it, without any host data.
 std::unique_ptr<TBeatMapStretch> OpenSong() {
@@ -34,15 +32,13 @@ std::unique_ptr<TBeatMapStretch> OpenSong() {
   ClearBarTableGlobals();
   auto Song = std::make_unique<TBeatMapStretch>();
   Song->ReadAndParseInWavFile(BenchSong().Path);
-  AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
-  AnalyseSongOnsetsAndTempo(*Song);
-  LaySongGrid(*Song);
+  SetUpSongTimeline(*Song);
   return Song;
 }
 
 void BM_Opening(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(OpenSong());
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 int32_t StoredBarlines = 0;
@@ -69,7 +65,7 @@ void BM_RestoreABarlineOnEveryBar(benchmark::State& State) {
   }
   if (Moved != StoredBarlines) State.SkipWithError("not every stored barline was put back");
   State.counters["barlines"] = Moved;
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchSongFile.h"
 #include "app/HostRestore.h"
 #include "harmony/AnalysisDriver.h"
 #include "harmony/ChordTemplates.h"
 #include "harmony/FilterBank.h"
 #include "support/ChordSong.h"
-#include "support/TempDir.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
@@ -26,15 +26,9 @@ constexpr double Tempo = 96.0;
 const std::vector<std::string> Progression{"C", "G", "Am", "F", "C", "G", "F", "C", "Am", "Em", "F", "G",
                                            "C", "Am", "Dm", "G7", "C", "E7", "Am", "F", "C", "G", "F", "C"};
 
-struct TDemoSong {
-  TTempDir Dir;
-  std::string Path;
-  double Seconds = 0;
-};
-
-const TDemoSong& DemoSong() {
+const TBenchSongFile& DemoSong() {
   static const auto Song = [] {
-    auto S = std::make_unique<TDemoSong>();
+    auto S = std::make_unique<TBenchSongFile>();
     TAudioFixture Audio(Rate, 2, ChordSongFrames(Rate, Tempo, Rate / 2, Progression.size()));
     AddChordSong(Audio, Tempo, Rate / 2, Progression);
     S->Path = S->Dir.File("QuorvelDemo.wav");
@@ -46,11 +40,6 @@ const TDemoSong& DemoSong() {
   return *Song;
 }
 
-void ReportPerAudioSecond(benchmark::State& State) {
-  State.counters["per_audio_s"] = benchmark::Counter(
-      DemoSong().Seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 struct TOpenSong {
   std::unique_ptr<TBeatMapStretch> Song = std::make_unique<TBeatMapStretch>();
   TFilterBank Fgnd, Bgnd;
@@ -59,9 +48,7 @@ struct TOpenSong {
 void Open(TOpenSong& S) {
   ClearQVLExchange();
   S.Song->ReadAndParseInWavFile(DemoSong().Path);
-  AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
-  AnalyseSongOnsetsAndTempo(*S.Song);
-  LaySongGrid(*S.Song);
+  SetUpSongTimeline(*S.Song);
   for (TFilterBank* Bank : {&S.Fgnd, &S.Bgnd}) {
     Bank->SetMasterParams(S.Song->PAudioAryMonoFloat, static_cast<int32_t>(S.Song->AudioAryNumSampFrames), S.Song->SampRate);
     Bank->SetFineTune(SongFineTuneCents);
@@ -77,7 +64,7 @@ void BM_OpenDemoSong(benchmark::State& State) {
     Open(S);
     benchmark::DoNotOptimize(BarInfoAryNumBars);
   }
-  ReportPerAudioSecond(State);
+  DemoSong().ReportPerAudioSecond(State);
 }
 
 // Threads 0: one per core, as OK does; 1: the calling thread alone.
@@ -93,7 +80,7 @@ void BM_AnalyseDemoSongWhole(benchmark::State& State) {
     State.ResumeTiming();
     Driver.FullAnalyzeSong();
   }
-  ReportPerAudioSecond(State);
+  DemoSong().ReportPerAudioSecond(State);
 }
 
 }  // namespace

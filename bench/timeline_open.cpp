@@ -9,18 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "BenchDrumSong.h"
+#include "BenchSongFile.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
 namespace {
 
-const TBenchDrumSong& BenchSong() {
+const TBenchSongFile& BenchSong() {
   static const auto Song = WriteBenchDrumSong(180.0, 108.0);
   return *Song;
 }
-
-void ReportPerAudioSecond(benchmark::State& State) { SetPerAudioSecondCounter(State, BenchSong().Seconds); }
 
 std::unique_ptr<TBeatMapStretch> ReadBenchSong() {
   auto Song = std::make_unique<TBeatMapStretch>();
@@ -41,7 +39,7 @@ void LayOut(TBeatMapStretch& Song, int32_t Bar1) {
 
 void BM_ReadWithBroadbandOnsets(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(ReadBenchSong());
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 void BM_BandOnsetsAndMerge(benchmark::State& State) {
@@ -52,14 +50,14 @@ void BM_BandOnsetsAndMerge(benchmark::State& State) {
     State.ResumeTiming();
     Song->MakeMultiBandCueList();
   }
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 void BM_MedianTempo(benchmark::State& State) {
   auto Song = ReadBenchSong();
   Song->MakeMultiBandCueList();
   for (auto _ : State) benchmark::DoNotOptimize(Song->CalcMedianTempo(40, 160));
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 void BM_TempoMap(benchmark::State& State) {
@@ -67,7 +65,7 @@ void BM_TempoMap(benchmark::State& State) {
   Song->MakeMultiBandCueList();
   MedianTempo = Song->CalcMedianTempo(40, 160);
   for (auto _ : State) benchmark::DoNotOptimize(Song->CalcTempoMap_CueTempos(100, 117));
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 void BM_BarOne(benchmark::State& State) {
@@ -75,7 +73,7 @@ void BM_BarOne(benchmark::State& State) {
   Song->MakeMultiBandCueList();
   RunTempoSteps(*Song);
   for (auto _ : State) benchmark::DoNotOptimize(Song->GuessTheBarOneSample());
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 void BM_FullLayout(benchmark::State& State) {
@@ -84,7 +82,7 @@ void BM_FullLayout(benchmark::State& State) {
   RunTempoSteps(*Song);
   const int32_t Bar1 = Song->GuessTheBarOneSample();
   for (auto _ : State) LayOut(*Song, Bar1);
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 void OpenWholeSong() {
@@ -96,7 +94,7 @@ void OpenWholeSong() {
 
 void BM_WholeOpening(benchmark::State& State) {
   for (auto _ : State) OpenWholeSong();
-  ReportPerAudioSecond(State);
+  BenchSong().ReportPerAudioSecond(State);
 }
 
 BENCHMARK(BM_ReadWithBroadbandOnsets)->Unit(benchmark::kMillisecond);
