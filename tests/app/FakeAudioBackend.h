@@ -102,6 +102,11 @@ class TFakeAudioBackend final : public IAudioBackend {
     Time.outputBufferDacTime = ReportFixedDacTime ? FixedDacTime : Clock.load() + DacDelay;
     return Callback(nullptr, LastBuffer.data(), Frames, &Time, 0, nullptr);
   }
+  // The same with the stream clock first set to T.
+  int RunBufferAt(double T, unsigned long Frames = 512) {
+    Clock = T;
+    return RunBuffer(Frames);
+  }
 
  private:
   PaStream* Handle() { return &StreamToken; }

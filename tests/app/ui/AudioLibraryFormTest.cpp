@@ -65,8 +65,7 @@ class AudioLibrary : public testing::Test {
   void Play() {
     QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
     ASSERT_EQ(PlayState.load(), 2);
-    Fake.Clock = 0.5;
-    ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+    ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
     Fake.Clock = 0.8;
   }
   static std::string TextOf(PaError Err) { return "fake audio error " + std::to_string(Err); }

@@ -320,8 +320,7 @@ TEST_F(CommandInputTest, ATempoRelayPausesPlaybackFirst) {
   Form->BSetOutIdx(BarInfoAry[ProbeBar].EighthNoteSamp[0], false);
   Form->PlayButtonClick(Form->LocMarkerSpdBut);
   ASSERT_EQ(PlayState.load(), 2);
-  Fake.Clock = 0.5;
-  ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+  ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
   Fake.Clock = 0.75;
   const int32_t Heard = CalcRTSampLoc(*BeatMapStretch);
   TLoadProbe Rows;
