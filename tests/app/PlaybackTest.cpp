@@ -113,7 +113,7 @@ TEST_F(AppPlaybackTest, StreamThatCannotBeOpenedLeavesNoStreamAndPlayDoesNothing
   EXPECT_FALSE(OpenOutputStreamForSong(*Song));
   EXPECT_EQ(FPaStreamP, nullptr);
   ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], "fake audio error " + std::to_string(paInvalidSampleRate));
+  EXPECT_EQ(Boxes.Texts[0], TFakeAudioBackend::ErrorTextOf(paInvalidSampleRate));
 
   StopCommand(Song.get(), Window);
   PlayCommand(Song.get(), false, Window);
@@ -265,7 +265,7 @@ TEST_F(AppPlaybackTest, RefusedStartLeavesTheStateAndShowsTheLibrarysText) {
   EXPECT_EQ(PlayState.load(), 0);
   EXPECT_EQ(Window.Captions.size(), CaptionsBefore);  // still "Play"
   ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], "fake audio error " + std::to_string(paDeviceUnavailable));
+  EXPECT_EQ(Boxes.Texts[0], TFakeAudioBackend::ErrorTextOf(paDeviceUnavailable));
   // Positions still take effect at once: the song is not left waiting for a renderer.
   SetPlayPosition(*Song, 777, false, Window);
   EXPECT_EQ(Song->OutIdx.load(), 777);
