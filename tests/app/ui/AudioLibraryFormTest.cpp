@@ -34,9 +34,7 @@ class AudioLibrary : public testing::Test {
   void SetUp() override { ClearFormTestGlobals(); }
   void TearDown() override {
     Close();
-    delete Form.data();
-    QCoreApplication::processEvents();
-    ClearFormTestGlobals();
+    Destroy();
   }
 
   // The window as the program makes and shows it.
@@ -55,6 +53,12 @@ class AudioLibrary : public testing::Test {
     if (!WriteAudioFile(Path, Audio)) return false;
     InputName = Path;
     return Form->OpenWavInFile();
+  }
+  // The window gone and everything it left behind cleared, ready for the next Create.
+  void Destroy() {
+    delete Form.data();
+    QCoreApplication::processEvents();
+    ClearFormTestGlobals();
   }
   // Closing without the send-back question.
   void Close() {
@@ -148,9 +152,7 @@ TEST_F(AudioLibrary, ErrorsOfClosingTheStreamAndEndingTheLibraryAreShownAndTheWi
     EXPECT_FALSE(Fake.IsOpen);
     EXPECT_EQ(FPaStreamP, nullptr);
     EXPECT_FALSE(PA_Is_Initted);
-    delete Form.data();
-    QCoreApplication::processEvents();
-    ClearFormTestGlobals();
+    Destroy();
     Fake.CloseErr = Fake.TerminateErr = paNoError;
   }
 }
