@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -485,11 +484,7 @@ TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeFileOpenReplacesTheSong
   TLoadProbe Rows;
   bool ClosedBeforeTheLoad = false;
   Rows.DuringLoad = [&] { ClosedBeforeTheLoad = Form->InplaceEdit_State == 0 && Form->InplaceEdit->isHidden(); };
-  QTimer::singleShot(0, Form, [&] {
-    Form->OpenDlg->selectFile(QString::fromStdString(Dir.File("song.wav")));
-    static_cast<QDialog*>(Form->OpenDlg)->accept();
-  });
-  Form->File_OpenAudio_MIClick();
+  OpenThroughFileDialog(*Form, Dir.File("song.wav"));
   ASSERT_TRUE(Rows.Fired);
   ASSERT_TRUE(Form->SongIsReady());
   EXPECT_TRUE(ClosedBeforeTheLoad);
