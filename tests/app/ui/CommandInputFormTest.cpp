@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -188,7 +189,25 @@ class CommandInputTest : public TEditingFormTest {
 
 enum class TCommand { Relay, Opening, OK, CloseQuestion, Cancel, EstimateTuning, GridEditRepaint, SettingRepaint };
 
-class CommandInput : public CommandInputTest, public testing::WithParamInterface<TCommand> {};
+// Each command the test runs, with the name its case gets.
+struct TNamedCommand {
+  TCommand Command;
+  const char* Name;
+};
+void PrintTo(const TNamedCommand& C, std::ostream* Os) { *Os << C.Name; }
+
+constexpr TNamedCommand Commands[] = {
+    {TCommand::Relay, "Relay"},
+    {TCommand::Opening, "Opening"},
+    {TCommand::OK, "OK"},
+    {TCommand::CloseQuestion, "CloseQuestion"},
+    {TCommand::Cancel, "Cancel"},
+    {TCommand::EstimateTuning, "EstimateTuning"},
+    {TCommand::GridEditRepaint, "GridEditRepaint"},
+    {TCommand::SettingRepaint, "SettingRepaint"},
+};
+
+class CommandInput : public CommandInputTest, public testing::WithParamInterface<TNamedCommand> {};
 
 TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
   // A chord the user locked, which Remove All Chord Edits would unlock.
@@ -205,7 +224,7 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
   Row.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
     if (C.Kind == TRecordingOneLevelProgress::TCall::Open) Probe();
   };
-  switch (GetParam()) {
+  switch (GetParam().Command) {
     case TCommand::Relay:
       Rows.DuringLoad = Probe;
       Form->AvgTempo_DoubleTempo_MI->trigger();
@@ -251,17 +270,8 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
   EXPECT_EQ(Acted, std::vector<std::string>{});
 }
 
-std::string CommandName(const testing::TestParamInfo<TCommand>& I) {
-  static const char* const Names[] = {"Relay", "Opening", "OK", "CloseQuestion", "Cancel", "EstimateTuning",
-                                      "GridEditRepaint", "SettingRepaint"};
-  return Names[static_cast<int>(I.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput,
-                         testing::Values(TCommand::Relay, TCommand::Opening, TCommand::OK, TCommand::CloseQuestion,
-                                         TCommand::Cancel, TCommand::EstimateTuning, TCommand::GridEditRepaint,
-                                         TCommand::SettingRepaint),
-                         CommandName);
+INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput, testing::ValuesIn(Commands),
+                         [](const testing::TestParamInfo<TNamedCommand>& I) { return std::string(I.param.Name); });
 
 // Settings chosen while a tempo setting's progress rows run do nothing: the worker stays parked
 // through the rest of the rows, until the outer setting restarts it with the grid laid.
