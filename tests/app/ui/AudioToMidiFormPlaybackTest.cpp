@@ -4,15 +4,12 @@
 // sheet following by half bars.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QEventLoop>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -173,32 +170,23 @@ TEST_F(MainWindowPlayback, IdlePassesMoveTheMarkerAtMostOnceIn16Ms) {
 
   // The 20 ms timer is stopped; a 2 ms ticker keeps waking the event loop, so the queue empties
   // again and again, until the window has stepped the marker three times. Each time the queue
-  // has emptied the window may step the marker; this watcher, connected after the window's own,
-  // sees each step as a new due time.
-  int Passes = 0, Ticks = 0;
+  // has emptied the window may step the marker; the pass watcher below, connected after the
+  // window's own, sees each step as a new due time.
   std::vector<uint32_t> Dues;
-  const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-    ++Passes;
-    if (NextOnScreenPlaybackUpdateTime != 0 && (Dues.empty() || Dues.back() != NextOnScreenPlaybackUpdateTime))
-      Dues.push_back(NextOnScreenPlaybackUpdateTime);
-  });
-  QEventLoop Loop;
-  QTimer Ticker;
-  QObject::connect(&Ticker, &QTimer::timeout, [&] {
-    ++Ticks;
-    if (Dues.size() >= 3) Loop.quit();
-  });
-  Ticker.start(2);
-  QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-  Loop.exec();
-  QObject::disconnect(Watch);
+  const TIdlePasses Idle = CountIdlePasses(
+      2, [&](const TIdlePasses&) { return Dues.size() >= 3; },
+      [&] {
+        if (NextOnScreenPlaybackUpdateTime != 0 && (Dues.empty() || Dues.back() != NextOnScreenPlaybackUpdateTime))
+          Dues.push_back(NextOnScreenPlaybackUpdateTime);
+      },
+      10000);
 
   EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
   ASSERT_GE(Dues.size(), 3u);
   for (size_t I = 1; I < Dues.size(); ++I) EXPECT_GE(Dues[I] - Dues[I - 1], 16u) << I;
   // No spinning: the loop waited between the passes, each woken by a tick or by what a step of
   // the marker posted, however fast the machine runs.
-  EXPECT_LE(Passes, 2 * Ticks + 4 * static_cast<int>(Dues.size()) + 4);
+  EXPECT_LE(Idle.Passes, 2 * Idle.Ticks + 4 * static_cast<int>(Dues.size()) + 4);
 }
 
 // The idle pass steps the marker outside any event delivery; an error there (the stream clock

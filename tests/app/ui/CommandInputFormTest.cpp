@@ -4,11 +4,9 @@
 // window there, and its menu actions fired there, leave the song alone, while the command's own
 // message boxes keep their keys. The window is not shown, so no background worker runs: the
 // worker's cursor is what the commands leave behind.
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -434,26 +432,17 @@ TEST_F(CommandInputTest, AChordEnteredAsACommandBeginsIsCommittedAfterIt) {
   ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
   QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
   ASSERT_TRUE(Form->NeedToHideInplaceEdit);
-  int Passes = 0, Ticks = 0;
+  TIdlePasses Idle;
   bool OpenInside = false;
   Boxes.OnAsk = [&] {  // "Are You Sure?", answered No
-    const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                        [&] { ++Passes; });
-    QEventLoop Loop;
-    QTimer Ticker;
-    QObject::connect(&Ticker, &QTimer::timeout, [&] {
-      if (++Ticks >= 20) Loop.quit();
-    });
-    Ticker.start(5);
-    Loop.exec();
-    QObject::disconnect(Watch);
+    Idle = CountIdlePasses(5, [](const TIdlePasses& P) { return P.Ticks >= 20; });
     OpenInside = Form->InplaceEdit_State == 1 && Form->NeedToHideInplaceEdit;
   };
   Form->CancelButClick();
   Boxes.OnAsk = nullptr;
   EXPECT_TRUE(OpenInside);
-  EXPECT_GE(Passes, 2);
-  EXPECT_LE(Passes, 2 * Ticks + 4);
+  EXPECT_GE(Idle.Passes, 2);
+  EXPECT_LE(Idle.Passes, 2 * Idle.Ticks + 4);
   ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
   EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_EQ(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
