@@ -89,9 +89,11 @@ class TFakeAudioBackend final : public IAudioBackend {
     return Clock.load();
   }
   const char* GetErrorText(PaError Err) override {
-    ErrorText = "fake audio error " + std::to_string(Err);
+    ErrorText = ErrorTextOf(Err);
     return ErrorText.c_str();
   }
+  // The library's text for an error, which the program shows as it is.
+  static std::string ErrorTextOf(PaError Err) { return "fake audio error " + std::to_string(Err); }
 
   // One buffer of Frames frames, as the running stream would ask for it; the buffer starts
   // out filled with garbage so a callback that does not clear it shows. The callback's result.
@@ -101,6 +103,11 @@ class TFakeAudioBackend final : public IAudioBackend {
     Time.currentTime = Clock.load();
     Time.outputBufferDacTime = ReportFixedDacTime ? FixedDacTime : Clock.load() + DacDelay;
     return Callback(nullptr, LastBuffer.data(), Frames, &Time, 0, nullptr);
+  }
+  // The same with the stream clock first set to T.
+  int RunBufferAt(double T, unsigned long Frames = 512) {
+    Clock = T;
+    return RunBuffer(Frames);
   }
 
  private:

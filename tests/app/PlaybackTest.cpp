@@ -73,12 +73,6 @@ class AppPlaybackTest : public ::testing::Test {
     return Song;
   }
 
-  // A buffer filled at clock time T.
-  void BufferAt(double T, unsigned long Frames = 512) {
-    Fake.Clock = T;
-    EXPECT_EQ(Fake.RunBuffer(Frames), paContinue);
-  }
-
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
   TRecordingBoxes Boxes;
@@ -108,7 +102,7 @@ TEST_F(AppPlaybackTest, StreamIsOpenedForEachSongWithItsFormatAndFrameSize) {
   // The callback clears and fills exactly the stream's frames.
   StopCommand(Stereo.get(), Window);
   ASSERT_TRUE(StartAudioOutput(Stereo.get()));
-  BufferAt(0.0, 8);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 8), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8}));
   EXPECT_TRUE(Boxes.Texts.empty());
 }
@@ -119,7 +113,7 @@ TEST_F(AppPlaybackTest, StreamThatCannotBeOpenedLeavesNoStreamAndPlayDoesNothing
   EXPECT_FALSE(OpenOutputStreamForSong(*Song));
   EXPECT_EQ(FPaStreamP, nullptr);
   ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], "fake audio error " + std::to_string(paInvalidSampleRate));
+  EXPECT_EQ(Boxes.Texts[0], TFakeAudioBackend::ErrorTextOf(paInvalidSampleRate));
 
   StopCommand(Song.get(), Window);
   PlayCommand(Song.get(), false, Window);
@@ -147,7 +141,7 @@ TEST_F(AppPlaybackTest, PauseKeepsTheHeardFrameNotTheRenderedOne) {
   // Before the first buffer the position is the song's own.
   Fake.Clock = 0.3;
   EXPECT_EQ(CalcRTSampLoc(*Song), 0);
-  for (int B = 0; B < 4; ++B) BufferAt(1.0 + B * 0.01);
+  for (int B = 0; B < 4; ++B) ASSERT_EQ(Fake.RunBufferAt(1.0 + B * 0.01), paContinue);
   EXPECT_EQ(Song->OutIdx.load(), 2048);
   const TLastWavWrt Last = LastWavWrt();
   EXPECT_EQ(Last.SampLoc, 1536);
@@ -170,7 +164,7 @@ TEST_F(AppPlaybackTest, PauseKeepsTheHeardFrameNotTheRenderedOne) {
   // Resuming plays on from the heard frame.
   PlayCommand(Song.get(), false, Window);
   EXPECT_EQ(PlayState.load(), 2);
-  BufferAt(2.0, 4);
+  ASSERT_EQ(Fake.RunBufferAt(2.0, 4), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(Heard), SampleOf(Heard + 1), SampleOf(Heard + 2),
                                                    SampleOf(Heard + 3)}));
 }
@@ -180,7 +174,7 @@ TEST_F(AppPlaybackTest, AudibleFrameNeverReadsBeforeTheLastSetPosition) {
   SetPlayPosition(*Song, 10000, false, Window);
   EXPECT_EQ(Window.Marker(), 10000);
   PlayCommand(Song.get(), true, Window);  // from the marker
-  BufferAt(5.0);
+  ASSERT_EQ(Fake.RunBufferAt(5.0), paContinue);
   // Within the latency of the first buffer nothing of it is heard yet.
   Fake.Clock = 5.01;
   EXPECT_EQ(CalcRTSampLoc(*Song), 10000);
@@ -208,13 +202,13 @@ TEST_F(AppPlaybackTest, OutputLatencyOutsideZeroToOneSecondIsClamped) {
   PlayCommand(Song.get(), false, Window);
   Fake.ReportFixedDacTime = true;
   Fake.FixedDacTime = 0.0;
-  BufferAt(100.0);
+  ASSERT_EQ(Fake.RunBufferAt(100.0), paContinue);
   EXPECT_EQ(LastWavWrt().Latency, 0.0);
   Fake.Clock = 100.1003;
   EXPECT_EQ(CalcRTSampLoc(*Song), 4423);  // 0.1003 s heard
   // One that reports it far in the future counts one second of latency.
   Fake.FixedDacTime = 1000.0;
-  BufferAt(101.0);
+  ASSERT_EQ(Fake.RunBufferAt(101.0), paContinue);
   Fake.Clock = 102.5003;
   EXPECT_EQ(CalcRTSampLoc(*Song), 512 + 22063);  // 1.5003 s on, less 1 s of latency
 }
@@ -223,13 +217,13 @@ TEST_F(AppPlaybackTest, PlayButtonStartsFromTheBeginningAndTheMarkerFromItsPlace
   auto Song = OpenSong(44100 * 3);
   SetPlayPosition(*Song, 5000, false, Window);
   PlayCommand(Song.get(), false, Window);
-  BufferAt(0.0, 2);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 2), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(0), SampleOf(1)}));
   StopCommand(Song.get(), Window);
 
   SetPlayPosition(*Song, 5000, false, Window);
   PlayCommand(Song.get(), true, Window);
-  BufferAt(0.0, 2);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 2), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(5000), SampleOf(5001)}));
 }
 
@@ -237,7 +231,7 @@ TEST_F(AppPlaybackTest, StopRewindsToTheStartOfTheFirstMeasure) {
   auto Song = OpenSong(44100 * 3);
   EXPECT_EQ(Song->CurSrcMeasure.load(), 1);
   PlayCommand(Song.get(), false, Window);
-  for (int B = 0; B < 10; ++B) BufferAt(B * 0.01);
+  for (int B = 0; B < 10; ++B) ASSERT_EQ(Fake.RunBufferAt(B * 0.01), paContinue);
   StopCommand(Song.get(), Window);
   EXPECT_EQ(PlayState.load(), 0);
   EXPECT_FALSE(Fake.IsRunning);
@@ -271,7 +265,7 @@ TEST_F(AppPlaybackTest, RefusedStartLeavesTheStateAndShowsTheLibrarysText) {
   EXPECT_EQ(PlayState.load(), 0);
   EXPECT_EQ(Window.Captions.size(), CaptionsBefore);  // still "Play"
   ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], "fake audio error " + std::to_string(paDeviceUnavailable));
+  EXPECT_EQ(Boxes.Texts[0], TFakeAudioBackend::ErrorTextOf(paDeviceUnavailable));
   // Positions still take effect at once: the song is not left waiting for a renderer.
   SetPlayPosition(*Song, 777, false, Window);
   EXPECT_EQ(Song->OutIdx.load(), 777);
@@ -283,7 +277,7 @@ TEST_F(AppPlaybackTest, FollowStepMovesTheMarkerEvery16MsAndStopsAtTheEnd) {
   // Not while stopped.
   EXPECT_FALSE(PlaybackFollowStep(Song.get(), 1000, Next, Window));
   PlayCommand(Song.get(), false, Window);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   Fake.Clock = 0.2503;
   EXPECT_TRUE(PlaybackFollowStep(Song.get(), 1000, Next, Window));
   EXPECT_EQ(Next, 1016u);
@@ -294,7 +288,7 @@ TEST_F(AppPlaybackTest, FollowStepMovesTheMarkerEvery16MsAndStopsAtTheEnd) {
 
   // Run the stream past the end of the song: the next step stops and rewinds.
   double T = 0.0;
-  while (Song->OutIdx.load() < 44100 + 4096) BufferAt(T += 512.0 / 44100);
+  while (Song->OutIdx.load() < 44100 + 4096) ASSERT_EQ(Fake.RunBufferAt(T += 512.0 / 44100), paContinue);
   Fake.Clock = T + 0.1;
   ASSERT_GE(CalcRTSampLoc(*Song), 44100);
   EXPECT_TRUE(PlaybackFollowStep(Song.get(), 2000, Next, Window));
@@ -308,7 +302,7 @@ TEST_F(AppPlaybackTest, FollowStepMovesTheMarkerEvery16MsAndStopsAtTheEnd) {
 TEST_F(AppPlaybackTest, FollowStepIsDueAcrossTheClocksWrap) {
   auto Song = OpenSong(44100 * 3);
   PlayCommand(Song.get(), false, Window);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   // The start value 0 is due even when the clock reads past half its range.
   uint32_t Next = 0;
   EXPECT_TRUE(PlaybackFollowStep(Song.get(), 0x90000000u, Next, Window));
@@ -340,7 +334,7 @@ class TReenteringWindow final : public IPlaybackWindow {
 TEST_F(AppPlaybackTest, FollowStepIsNotRunAgainFromInsideItself) {
   auto Song = OpenSong(44100 * 3);
   PlayCommand(Song.get(), false, Window);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   uint32_t Next = 0;
   TReenteringWindow W;
   W.Song = Song.get();
@@ -380,7 +374,7 @@ TEST_F(AppPlaybackTest, SongWithoutFramesNeverGivesFrameMinusOne) {
   for (const int32_t F : Window.MarkerFrames) EXPECT_GE(F, 0);
   // Playing it gives silence and nothing to follow.
   PlayCommand(Song.get(), false, Window);
-  BufferAt(0.0, 4);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 4), paContinue);
   EXPECT_EQ(Fake.LastBuffer, std::vector<int16_t>(4, 0));
   uint32_t Next = 0;
   EXPECT_FALSE(PlaybackFollowStep(Song.get(), 100, Next, Window));
@@ -389,12 +383,11 @@ TEST_F(AppPlaybackTest, SongWithoutFramesNeverGivesFrameMinusOne) {
 TEST_F(AppPlaybackTest, CallbackWithoutASongAbortsAndTouchesNothing) {
   auto Song = OpenSong(44100);
   PlayCommand(Song.get(), false, Window);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   ASSERT_TRUE(PA_Is_Streaming.load());
   const int32_t Pos = Song->OutIdx.load();
   ClearPlaybackGlobals();  // the stream no longer has a song
-  Fake.Clock = 1.0;
-  EXPECT_EQ(Fake.RunBuffer(64), paAbort);
+  EXPECT_EQ(Fake.RunBufferAt(1.0, 64), paAbort);
   EXPECT_FALSE(PA_Is_Streaming.load());
   EXPECT_EQ(Song->OutIdx.load(), Pos);
   EXPECT_EQ(Fake.LastBuffer, std::vector<int16_t>(64, 0x7A7A));
@@ -422,8 +415,7 @@ TEST_F(AppPlaybackTest, LastBufferRecordIsReadWholeWhileTheCallbackRunsOnItsThre
   std::thread Audio([&] {
     int64_t Frames = 0;
     while (!Done.load() && Frames < 44100 * 50) {
-      Fake.Clock = static_cast<double>(Frames) / 44100.0;
-      Fake.RunBuffer(64);
+      Fake.RunBufferAt(static_cast<double>(Frames) / 44100.0, 64);
       Frames += 64;
     }
   });

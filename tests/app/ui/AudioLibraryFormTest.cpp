@@ -34,9 +34,7 @@ class AudioLibrary : public testing::Test {
   void SetUp() override { ClearFormTestGlobals(); }
   void TearDown() override {
     Close();
-    delete Form.data();
-    QCoreApplication::processEvents();
-    ClearFormTestGlobals();
+    Destroy();
   }
 
   // The window as the program makes and shows it.
@@ -56,6 +54,12 @@ class AudioLibrary : public testing::Test {
     InputName = Path;
     return Form->OpenWavInFile();
   }
+  // The window gone and everything it left behind cleared, ready for the next Create.
+  void Destroy() {
+    delete Form.data();
+    QCoreApplication::processEvents();
+    ClearFormTestGlobals();
+  }
   // Closing without the send-back question.
   void Close() {
     if (!Form || !Form->isVisible()) return;
@@ -65,11 +69,9 @@ class AudioLibrary : public testing::Test {
   void Play() {
     QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
     ASSERT_EQ(PlayState.load(), 2);
-    Fake.Clock = 0.5;
-    ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+    ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
     Fake.Clock = 0.8;
   }
-  static std::string TextOf(PaError Err) { return "fake audio error " + std::to_string(Err); }
   std::vector<std::string> Shown() const {
     std::vector<std::string> Texts;
     for (const auto& [Text, Caption] : Boxes.Shown) Texts.push_back(Text);
@@ -87,7 +89,7 @@ class AudioLibrary : public testing::Test {
 TEST_F(AudioLibrary, ALibraryThatDoesNotStartIsShownOnceAndTheWindowGoesOnWithoutSound) {
   Fake.InitializeErr = paUnanticipatedHostError;
   Create();
-  EXPECT_EQ(Shown(), std::vector<std::string>{TextOf(paUnanticipatedHostError)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{TFakeAudioBackend::ErrorTextOf(paUnanticipatedHostError)});
   EXPECT_EQ(Fake.InitializeCount, 1);
   EXPECT_FALSE(PA_Is_Initted);
 
@@ -115,7 +117,7 @@ TEST_F(AudioLibrary, AStreamThatFailsToCloseIsShownAndTheNextSongStillGetsOne) {
   ASSERT_EQ(Fake.OpenCount, 1);
   Fake.CloseErr = paInternalError;
   ASSERT_TRUE(OpenSong());
-  EXPECT_EQ(Shown(), std::vector<std::string>{TextOf(paInternalError)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{TFakeAudioBackend::ErrorTextOf(paInternalError)});
   EXPECT_EQ(Fake.CloseCount, 1);
   EXPECT_EQ(Fake.OpenCount, 2);
   EXPECT_TRUE(Fake.IsOpen);
@@ -143,16 +145,14 @@ TEST_F(AudioLibrary, ErrorsOfClosingTheStreamAndEndingTheLibraryAreShownAndTheWi
     EXPECT_FALSE(Form->isVisible());
     std::vector<std::string> Want;
     for (const PaError E : {C.Close, C.Terminate})
-      if (E != paNoError) Want.push_back(TextOf(E));
+      if (E != paNoError) Want.push_back(TFakeAudioBackend::ErrorTextOf(E));
     EXPECT_EQ(Shown(), Want) << "the stream's error first, then the library's";
     // A failed close of the stream still ends the library.
     EXPECT_EQ(Fake.TerminateCount, Terminated + 1);
     EXPECT_FALSE(Fake.IsOpen);
     EXPECT_EQ(FPaStreamP, nullptr);
     EXPECT_FALSE(PA_Is_Initted);
-    delete Form.data();
-    QCoreApplication::processEvents();
-    ClearFormTestGlobals();
+    Destroy();
     Fake.CloseErr = Fake.TerminateErr = paNoError;
   }
 }
@@ -167,7 +167,7 @@ TEST_F(AudioLibrary, AStopThatFailsIsShownAndTriedAgainByTheNextCommand) {
   const int32_t Heard = CalcRTSampLoc(*BeatMapStretch);
   Fake.StopErr = paTimedOut;
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);  // pause
-  EXPECT_EQ(Shown(), std::vector<std::string>{TextOf(paTimedOut)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{TFakeAudioBackend::ErrorTextOf(paTimedOut)});
   EXPECT_EQ(PlayState.load(), 1);
   EXPECT_EQ(Form->PlayButton->text(), Caption(15325));
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), Heard);
@@ -176,7 +176,7 @@ TEST_F(AudioLibrary, AStopThatFailsIsShownAndTriedAgainByTheNextCommand) {
   // Play: the stream is stopped first, then started again; while the stop is refused it is
   // not started, and the window stays paused.
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  EXPECT_EQ(Shown(), std::vector<std::string>(2, TextOf(paTimedOut)));
+  EXPECT_EQ(Shown(), std::vector<std::string>(2, TFakeAudioBackend::ErrorTextOf(paTimedOut)));
   EXPECT_EQ(PlayState.load(), 1);
   EXPECT_EQ(Fake.StartCount, 1);
   Fake.StopErr = paNoError;
@@ -217,7 +217,7 @@ TEST_F(AudioLibrary, AStopThatFailsIsShownAndTriedAgainByTheNextCommand) {
   Close();
   EXPECT_FALSE(Form->isVisible());
   ASSERT_FALSE(Boxes.Shown.empty());
-  for (const std::string& S : Shown()) EXPECT_EQ(S, TextOf(paTimedOut));
+  for (const std::string& S : Shown()) EXPECT_EQ(S, TFakeAudioBackend::ErrorTextOf(paTimedOut));
   EXPECT_FALSE(Fake.IsOpen);
   EXPECT_FALSE(PA_Is_Initted);
 }

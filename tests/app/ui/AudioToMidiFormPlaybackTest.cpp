@@ -4,15 +4,12 @@
 // sheet following by half bars.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QEventLoop>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,11 +98,6 @@ class MainWindowPlayback : public testing::Test {
     Form->StopButtonClick();
   }
 
-  // One buffer filled at clock time T.
-  void BufferAt(double T, unsigned long Frames = 512) {
-    Fake.Clock = T;
-    ASSERT_EQ(Fake.RunBuffer(Frames), paContinue);
-  }
   // The frame under the marker's line.
   int32_t MarkerFrame() const {
     return Form->HorzPixelToSamp(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset);
@@ -148,7 +140,7 @@ TEST_F(MainWindowPlayback, PlayPauseAndStopButtonsWithTheMarkerFollowingWhatIsHe
 
   // The timer step puts the marker on the audible frame: at 1.0003 s, a buffer filled at 0.5 s
   // with 0.05 s latency has played 0.4503 s (19858 frames) of the song.
-  BufferAt(0.5);
+  ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
   Fake.Clock = 1.0003;
   Follow();
   EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
@@ -171,39 +163,30 @@ TEST_F(MainWindowPlayback, IdlePassesMoveTheMarkerAtMostOnceIn16Ms) {
   LoadSong(Rate * 3);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   ASSERT_EQ(PlayState.load(), 2);
-  BufferAt(0.5);
+  ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
   Fake.Clock = 1.0003;
   NextOnScreenPlaybackUpdateTime = 0;
   ASSERT_NE(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
 
   // The 20 ms timer is stopped; a 2 ms ticker keeps waking the event loop, so the queue empties
   // again and again, until the window has stepped the marker three times. Each time the queue
-  // has emptied the window may step the marker; this watcher, connected after the window's own,
-  // sees each step as a new due time.
-  int Passes = 0, Ticks = 0;
+  // has emptied the window may step the marker; the pass watcher below, connected after the
+  // window's own, sees each step as a new due time.
   std::vector<uint32_t> Dues;
-  const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-    ++Passes;
-    if (NextOnScreenPlaybackUpdateTime != 0 && (Dues.empty() || Dues.back() != NextOnScreenPlaybackUpdateTime))
-      Dues.push_back(NextOnScreenPlaybackUpdateTime);
-  });
-  QEventLoop Loop;
-  QTimer Ticker;
-  QObject::connect(&Ticker, &QTimer::timeout, [&] {
-    ++Ticks;
-    if (Dues.size() >= 3) Loop.quit();
-  });
-  Ticker.start(2);
-  QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-  Loop.exec();
-  QObject::disconnect(Watch);
+  const TIdlePasses Idle = CountIdlePasses(
+      2, [&](const TIdlePasses&) { return Dues.size() >= 3; },
+      [&] {
+        if (NextOnScreenPlaybackUpdateTime != 0 && (Dues.empty() || Dues.back() != NextOnScreenPlaybackUpdateTime))
+          Dues.push_back(NextOnScreenPlaybackUpdateTime);
+      },
+      10000);
 
   EXPECT_EQ(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, PixelOf(19858));
   ASSERT_GE(Dues.size(), 3u);
   for (size_t I = 1; I < Dues.size(); ++I) EXPECT_GE(Dues[I] - Dues[I - 1], 16u) << I;
   // No spinning: the loop waited between the passes, each woken by a tick or by what a step of
   // the marker posted, however fast the machine runs.
-  EXPECT_LE(Passes, 2 * Ticks + 4 * static_cast<int>(Dues.size()) + 4);
+  EXPECT_LE(Idle.Passes, 2 * Idle.Ticks + 4 * static_cast<int>(Dues.size()) + 4);
 }
 
 // The idle pass steps the marker outside any event delivery; an error there (the stream clock
@@ -213,7 +196,7 @@ TEST_F(MainWindowPlayback, AnErrorInTheIdlePassesMarkerStepIsShownAndClosesTheWi
   LoadSong(Rate * 3);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   ASSERT_EQ(PlayState.load(), 2);
-  BufferAt(0.5);
+  ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
   Form->QVLExchangeWasSaved = true;  // the close asks nothing
   Fake.ClockFails = true;
   NextOnScreenPlaybackUpdateTime = 0;
@@ -246,13 +229,13 @@ TEST_F(MainWindowPlayback, DraggedMarkerIsWherePlayKeysStartButThePlayButtonStar
 
   // The play keys start from the marker ...
   Form->PlayButtonClick(M);
-  BufferAt(0.0, 1);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 1), paContinue);
   EXPECT_EQ(Fake.LastBuffer[0], SampleOf(Dragged));
   Form->StopButtonClick();
   // ... the Play button from the start.
   Form->BSetOutIdx(Dragged, false);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  BufferAt(0.0, 1);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 1), paContinue);
   EXPECT_EQ(Fake.LastBuffer[0], SampleOf(0));
 }
 
@@ -276,7 +259,7 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
   Form->TheDblClickTime = 60000;
   TMarkerButton* M = Form->LocMarkerSpdBut;
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   Fake.Clock = 0.1;
   Follow();
   const int32_t Left = M->x();
@@ -298,7 +281,7 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
   EXPECT_EQ(Form->CStripPBTag, 0);
   EXPECT_EQ(Form->LastLocMarkerMouseDownTime, 0u);
   QTest::mouseRelease(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
-  BufferAt(1.0, 2);
+  ASSERT_EQ(Fake.RunBufferAt(1.0, 2), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(Clicked), SampleOf(Clicked + 1)}));
 }
 
@@ -324,7 +307,7 @@ TEST_F(MainWindowPlayback, ADoubleClickOnTheChordSheetPlaysFromTheClickedHalfBar
   EXPECT_TRUE(Fake.IsRunning);
   EXPECT_EQ(Form->PlayButton->text(), Caption(4432));
   EXPECT_EQ(Form->LastCSheetMouseDownTime, 0u);
-  BufferAt(0.0, 2);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 2), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(HalfBar), SampleOf(HalfBar + 1)}));
 }
 
@@ -332,25 +315,25 @@ TEST_F(MainWindowPlayback, JumpToBarOneDuringPlaybackCentresItAndPlaysOnFromIt) 
   LoadSong(Rate * 30);
   QVL_Bar1Samp = Rate * 20;
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   Form->AudRtClickMenu_JumpTo_Bar1_MI->trigger();
   EXPECT_EQ(PlayState.load(), 2);
   // Eight seconds shown, bar one in the middle of them.
   EXPECT_NEAR(Form->WavDisplayStartSamp, Rate * 16, Form->HorzScrollMul + 1);
   EXPECT_NEAR(Form->LocMarkerSpdBut->x() + TMarkerButton::LineOffset, Form->WavPB->width() / 2, 1);
   EXPECT_EQ(MarkerFrame(), Form->HorzPixelToSamp(PixelOf(QVL_Bar1Samp)));
-  BufferAt(2.0, 1);
+  ASSERT_EQ(Fake.RunBufferAt(2.0, 1), paContinue);
   EXPECT_EQ(Fake.LastBuffer[0], SampleOf(QVL_Bar1Samp));
 }
 
 TEST_F(MainWindowPlayback, WaveFileStartAndEndItems) {
   LoadSong(Rate * 3);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  for (int B = 0; B < 20; ++B) BufferAt(B * 0.0116);
+  for (int B = 0; B < 20; ++B) ASSERT_EQ(Fake.RunBufferAt(B * 0.0116), paContinue);
   // Start: playback goes on from frame 0, crossfaded.
   Form->AudRtClickMenu_JumpTo_WavStart_MI->trigger();
   EXPECT_EQ(PlayState.load(), 2);
-  BufferAt(0.3, 1);
+  ASSERT_EQ(Fake.RunBufferAt(0.3, 1), paContinue);
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), 1);
 
   // End: paused on the last frame; playing on reaches the end at once, which stops and rewinds.
@@ -359,7 +342,7 @@ TEST_F(MainWindowPlayback, WaveFileStartAndEndItems) {
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), Rate * 3 - 1);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   EXPECT_EQ(PlayState.load(), 2);
-  BufferAt(1.0);
+  ASSERT_EQ(Fake.RunBufferAt(1.0), paContinue);
   Fake.Clock = 1.2;
   Follow();
   EXPECT_EQ(PlayState.load(), 0);
@@ -374,7 +357,7 @@ TEST_F(MainWindowPlayback, ChordSheetFollowsOncePerHalfBar) {
   int SheetDraws = 0;
   const TViewDrawOverride SheetDraw(Form->CSheetPBDraw, [&](QPainter&) { ++SheetDraws; });
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  BufferAt(0.0, 64);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 64), paContinue);
   QCoreApplication::processEvents();
   SheetDraws = 0;
   std::vector<std::pair<int32_t, int32_t>> Seen;
@@ -398,7 +381,7 @@ TEST_F(MainWindowPlayback, AUserScrollDuringPlaybackPausesAndTheFollowingScrollD
   const auto PlayOn = [&](double T) {
     QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
     ASSERT_EQ(PlayState.load(), 2);
-    BufferAt(T);
+    ASSERT_EQ(Fake.RunBufferAt(T), paContinue);
   };
   // Past the eight seconds shown: the view scrolls to the frame heard, playing on.
   PlayOn(0.0);
@@ -454,7 +437,7 @@ TEST_F(MainWindowPlayback, AScrollPositionChangedWhilePlayingLeavesThePlayPositi
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   ASSERT_EQ(PlayState.load(), 2);
   double T = 0.0;
-  BufferAt(T);
+  ASSERT_EQ(Fake.RunBufferAt(T), paContinue);
   for (QScrollBar* Bar : {static_cast<QScrollBar*>(Form->HorzScroll), Form->VertScroll}) {
     SCOPED_TRACE(Bar == Form->HorzScroll ? "waveform" : "chord sheet");
     const int32_t Out = BeatMapStretch->OutIdx.load();
@@ -462,7 +445,7 @@ TEST_F(MainWindowPlayback, AScrollPositionChangedWhilePlayingLeavesThePlayPositi
     Bar->setValue(Bar->maximum());
     ASSERT_NE(Bar->value(), ValueBefore);
     T += 512.0 / Rate;
-    BufferAt(T);
+    ASSERT_EQ(Fake.RunBufferAt(T), paContinue);
     EXPECT_EQ(PlayState.load(), 2);
     EXPECT_EQ(BeatMapStretch->OutIdx.load(), Out + 512);
   }
@@ -481,7 +464,7 @@ TEST_F(MainWindowPlayback, TheWorkersRepaintRequestDrawsOnlyTheChordSheetAndNone
   const TViewDrawOverride SheetDraw(Form->CSheetPBDraw, [&](QPainter&) { ++Sheet; });
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
   ASSERT_EQ(PlayState.load(), 2);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   QCoreApplication::processEvents();
   Wav = Ruler = Strip = Sheet = 0;
 
@@ -512,7 +495,7 @@ TEST_F(MainWindowPlayback, SongWithoutFramesKeepsTheMarkerAtItsStart) {
   QTest::mouseClick(Form->LocMarkerSpdBut, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), 0);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  BufferAt(0.0, 4);
+  ASSERT_EQ(Fake.RunBufferAt(0.0, 4), paContinue);
   EXPECT_EQ(Fake.LastBuffer, std::vector<int16_t>(4, 0));
   Follow();
   QTest::mouseClick(Form->StopButton, Qt::LeftButton);
@@ -539,7 +522,7 @@ TEST_F(MainWindowPlayback, WithoutAStreamPlayIsDisabledAndDoesNothing) {
 TEST_F(MainWindowPlayback, ClosingWhilePlayingStopsTheStreamBeforeClosingIt) {
   LoadSong(Rate * 3);
   QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  BufferAt(0.0);
+  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
   Form->QVLExchangeWasSaved = true;
   Form->close();
   EXPECT_EQ(PlayState.load(), 0);

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -363,12 +362,7 @@ TEST_F(Closing, ACloseLetInWhileACommandStopsTheStreamWaitsForIt) {
   {
     SCOPED_TRACE("File > Open");
     StartWithStream();
-    QTimer::singleShot(0, Form, [&] {
-      Form->OpenDlg->selectFile(QString::fromStdString(SongPath()));
-      static_cast<QDialog*>(Form->OpenDlg)->accept();
-      QueueClose();
-    });
-    Form->File_OpenAudio_MIClick();
+    OpenThroughFileDialog(*Form, SongPath(), [&] { QueueClose(); });
     EXPECT_TRUE(Boxes.Asked.empty());
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Form->SongIsReady());

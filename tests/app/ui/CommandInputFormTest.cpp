@@ -4,12 +4,9 @@
 // window there, and its menu actions fired there, leave the song alone, while the command's own
 // message boxes keep their keys. The window is not shown, so no background worker runs: the
 // worker's cursor is what the commands leave behind.
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QEventLoop>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +17,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -189,7 +187,25 @@ class CommandInputTest : public TEditingFormTest {
 
 enum class TCommand { Relay, Opening, OK, CloseQuestion, Cancel, EstimateTuning, GridEditRepaint, SettingRepaint };
 
-class CommandInput : public CommandInputTest, public testing::WithParamInterface<TCommand> {};
+// Each command the test runs, with the name its case gets.
+struct TNamedCommand {
+  TCommand Command;
+  const char* Name;
+};
+void PrintTo(const TNamedCommand& C, std::ostream* Os) { *Os << C.Name; }
+
+constexpr TNamedCommand Commands[] = {
+    {TCommand::Relay, "Relay"},
+    {TCommand::Opening, "Opening"},
+    {TCommand::OK, "OK"},
+    {TCommand::CloseQuestion, "CloseQuestion"},
+    {TCommand::Cancel, "Cancel"},
+    {TCommand::EstimateTuning, "EstimateTuning"},
+    {TCommand::GridEditRepaint, "GridEditRepaint"},
+    {TCommand::SettingRepaint, "SettingRepaint"},
+};
+
+class CommandInput : public CommandInputTest, public testing::WithParamInterface<TNamedCommand> {};
 
 TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
   // A chord the user locked, which Remove All Chord Edits would unlock.
@@ -206,7 +222,7 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
   Row.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
     if (C.Kind == TRecordingOneLevelProgress::TCall::Open) Probe();
   };
-  switch (GetParam()) {
+  switch (GetParam().Command) {
     case TCommand::Relay:
       Rows.DuringLoad = Probe;
       Form->AvgTempo_DoubleTempo_MI->trigger();
@@ -252,17 +268,8 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
   EXPECT_EQ(Acted, std::vector<std::string>{});
 }
 
-std::string CommandName(const testing::TestParamInfo<TCommand>& I) {
-  static const char* const Names[] = {"Relay", "Opening", "OK", "CloseQuestion", "Cancel", "EstimateTuning",
-                                      "GridEditRepaint", "SettingRepaint"};
-  return Names[static_cast<int>(I.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput,
-                         testing::Values(TCommand::Relay, TCommand::Opening, TCommand::OK, TCommand::CloseQuestion,
-                                         TCommand::Cancel, TCommand::EstimateTuning, TCommand::GridEditRepaint,
-                                         TCommand::SettingRepaint),
-                         CommandName);
+INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput, testing::ValuesIn(Commands),
+                         [](const testing::TestParamInfo<TNamedCommand>& I) { return std::string(I.param.Name); });
 
 // Settings chosen while a tempo setting's progress rows run do nothing: the worker stays parked
 // through the rest of the rows, until the outer setting restarts it with the grid laid.
@@ -320,8 +327,7 @@ TEST_F(CommandInputTest, ATempoRelayPausesPlaybackFirst) {
   Form->BSetOutIdx(BarInfoAry[ProbeBar].EighthNoteSamp[0], false);
   Form->PlayButtonClick(Form->LocMarkerSpdBut);
   ASSERT_EQ(PlayState.load(), 2);
-  Fake.Clock = 0.5;
-  ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+  ASSERT_EQ(Fake.RunBufferAt(0.5), paContinue);
   Fake.Clock = 0.75;
   const int32_t Heard = CalcRTSampLoc(*BeatMapStretch);
   TLoadProbe Rows;
@@ -426,26 +432,17 @@ TEST_F(CommandInputTest, AChordEnteredAsACommandBeginsIsCommittedAfterIt) {
   ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
   QTest::keyClick(Form->InplaceEdit, Qt::Key_Return);
   ASSERT_TRUE(Form->NeedToHideInplaceEdit);
-  int Passes = 0, Ticks = 0;
+  TIdlePasses Idle;
   bool OpenInside = false;
   Boxes.OnAsk = [&] {  // "Are You Sure?", answered No
-    const auto Watch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                        [&] { ++Passes; });
-    QEventLoop Loop;
-    QTimer Ticker;
-    QObject::connect(&Ticker, &QTimer::timeout, [&] {
-      if (++Ticks >= 20) Loop.quit();
-    });
-    Ticker.start(5);
-    Loop.exec();
-    QObject::disconnect(Watch);
+    Idle = CountIdlePasses(5, [](const TIdlePasses& P) { return P.Ticks >= 20; });
     OpenInside = Form->InplaceEdit_State == 1 && Form->NeedToHideInplaceEdit;
   };
   Form->CancelButClick();
   Boxes.OnAsk = nullptr;
   EXPECT_TRUE(OpenInside);
-  EXPECT_GE(Passes, 2);
-  EXPECT_LE(Passes, 2 * Ticks + 4);
+  EXPECT_GE(Idle.Passes, 2);
+  EXPECT_LE(Idle.Passes, 2 * Idle.Ticks + 4);
   ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
   EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_EQ(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
@@ -486,11 +483,7 @@ TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeFileOpenReplacesTheSong
   TLoadProbe Rows;
   bool ClosedBeforeTheLoad = false;
   Rows.DuringLoad = [&] { ClosedBeforeTheLoad = Form->InplaceEdit_State == 0 && Form->InplaceEdit->isHidden(); };
-  QTimer::singleShot(0, Form, [&] {
-    Form->OpenDlg->selectFile(QString::fromStdString(Dir.File("song.wav")));
-    static_cast<QDialog*>(Form->OpenDlg)->accept();
-  });
-  Form->File_OpenAudio_MIClick();
+  OpenThroughFileDialog(*Form, Dir.File("song.wav"));
   ASSERT_TRUE(Rows.Fired);
   ASSERT_TRUE(Form->SongIsReady());
   EXPECT_TRUE(ClosedBeforeTheLoad);

@@ -2,7 +2,11 @@
 // Pieces of setting up the main window with a real song that the window tests share.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QScrollBar>
+#include <QString>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -93,4 +97,16 @@ inline void ShowSongFromStart(TAudioToMidiForm& Form, double ZoomFracOfWavFile) 
   Form.CalcHorzScrollMul();
   Form.HorzScroll->setValue(0);
   SetWindowFromScrollPos(Form, 0);
+}
+
+// File > Open with Path chosen in its dialog. The dialog blocks until it closes, so the choice is
+// made from the dialog's own loop; AfterAccept runs there too, right after the dialog is accepted.
+inline void OpenThroughFileDialog(TAudioToMidiForm& Form, const std::string& Path,
+                                  const std::function<void()>& AfterAccept = {}) {
+  QTimer::singleShot(0, &Form, [&Form, Path, AfterAccept] {
+    Form.OpenDlg->selectFile(QString::fromStdString(Path));
+    static_cast<QDialog*>(Form.OpenDlg)->accept();  // QFileDialog's, protected there
+    if (AfterAccept) AfterAccept();
+  });
+  Form.File_OpenAudio_MIClick();
 }

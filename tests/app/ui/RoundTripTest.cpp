@@ -8,12 +8,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
@@ -570,11 +568,7 @@ TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
   AddDrumSong(Drums, 100.0, Rate / 4, 2, false);
   const std::string ByHand = Dir.File("by hand.wav");
   ASSERT_TRUE(WriteAudioFile(ByHand, Drums));
-  QTimer::singleShot(0, Form, [&] {
-    Form->OpenDlg->selectFile(QString::fromStdString(ByHand));
-    static_cast<QDialog*>(Form->OpenDlg)->accept();
-  });
-  Form->File_OpenAudio_MIClick();
+  OpenThroughFileDialog(*Form, ByHand);
   ASSERT_TRUE(Form->SongIsReady());
   EXPECT_EQ(BeatMapStretch->InWavFileName, ByHand);
   EXPECT_EQ(QVLExchange.FileVersion, -1);
@@ -703,11 +697,7 @@ TEST_F(RoundTrip, AFileThatCannotBeReadLeavesNoSong) {
   StartProgram();
   const std::string Bad = Dir.File("bad.wav");
   std::ofstream(Bad) << "not audio at all";
-  QTimer::singleShot(0, Form, [&] {
-    Form->OpenDlg->selectFile(QString::fromStdString(Bad));
-    static_cast<QDialog*>(Form->OpenDlg)->accept();
-  });
-  Form->File_OpenAudio_MIClick();
+  OpenThroughFileDialog(*Form, Bad);
   EXPECT_EQ(BeatMapStretch, nullptr);
   EXPECT_FALSE(Form->SongIsReady());
   // The audio library's own message comes first, then the program's.
