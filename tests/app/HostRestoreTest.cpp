@@ -427,19 +427,6 @@ TEST_F(HostRestore, ABarlineBeforeBarOneLeavesNoBarUpToItShorterThanAnEighth) {
   }
 }
 
-// The bar table and the song's loudness figures, byte for byte.
-struct TGridAndLoudness {
-  std::vector<unsigned char> Table;
-  int32_t NumBars, Bar1Idx, Bar1Samp;
-  double SongLoudness, MaxLoudness, InvMaxLoudness, Tempo;
-  TGridAndLoudness()
-      : Table(reinterpret_cast<const unsigned char*>(BarInfoAry),
-              reinterpret_cast<const unsigned char*>(BarInfoAry) + sizeof(TBarInfoAry)),
-        NumBars(BarInfoAryNumBars), Bar1Idx(QVL_Bar1_BarIdx), Bar1Samp(QVL_Bar1Samp), SongLoudness(SongRMS),
-        MaxLoudness(MaxRMS), InvMaxLoudness(InvMaxRMS), Tempo(AverageTempo) {}
-  bool operator==(const TGridAndLoudness&) const = default;
-};
-
 TEST_F(HostRestore, ManyBarlinesGiveTheGridAndLoudnessOfAPassAfterEachMove) {
   TFileBytes Main = MainFile(SongPath);
   Main.S32(OffBar1Samp, static_cast<int32_t>(Drums->BarFrames[12]));
@@ -458,7 +445,7 @@ TEST_F(HostRestore, ManyBarlinesGiveTheGridAndLoudnessOfAPassAfterEachMove) {
   ClearBarTableGlobals();
   Open(Main, &Second);
   ASSERT_EQ(UserBarlineCount(), static_cast<int32_t>(Stored.size()) + 1);
-  const TGridAndLoudness Restored;
+  const GridTest::TGridSnapshot Restored;
 
   // The same barlines moved one by one, each move with its own loudness pass.
   QVLExchangeS.FileVersion = 0;
@@ -469,7 +456,7 @@ TEST_F(HostRestore, ManyBarlinesGiveTheGridAndLoudnessOfAPassAfterEachMove) {
   Song->CalcAvgTempoFromEditedBarlines();
   if (Song->PruneBadBarlinesFromTheEnd()) Song->CalcAvgTempoFromEditedBarlines();
   RestoreLockedChords();
-  EXPECT_TRUE(TGridAndLoudness() == Restored);
+  EXPECT_TRUE(GridTest::TGridSnapshot() == Restored);
   EXPECT_GT(SongRMS, 0.0);
 }
 

@@ -18,10 +18,10 @@
 #include "app/AudioOutput.h"
 #include "app/Playback.h"
 #include "platform/MessageBoxes.h"
-#include "support/AudioFixture.h"
 #include "support/RecordingBoxes.h"
 #include "support/TempDir.h"
 #include "timeline/BeatMapStretch.h"
+#include "timeline/SongTestSupport.h"
 
 namespace {
 
@@ -42,19 +42,14 @@ bool Eventually(F Ready) {
   return Ready();
 }
 
-// A stereo song of Seconds seconds at Rate (a sawtooth, so its frames differ), written to a file
-// and read the way the program reads one.
-std::unique_ptr<TBeatMapStretch> ReadTestSong(const TTempDir& Dir, int32_t Rate, int32_t Seconds) {
+// Frames of a stereo sawtooth, so that they differ, its right channel the left one upside down.
+std::vector<int16_t> StereoSawtooth(int32_t Frames) {
   std::vector<int16_t> Samples;
-  for (int32_t F = 0; F < Rate * Seconds; ++F) {
+  for (int32_t F = 0; F < Frames; ++F) {
     Samples.push_back(static_cast<int16_t>(F % 2000 - 1000));
     Samples.push_back(static_cast<int16_t>(1000 - F % 2000));
   }
-  const std::string Path = Dir.File("song.wav");
-  if (!WriteShortAudioFile(Path, Rate, 2, Samples)) return nullptr;
-  auto Song = std::make_unique<TBeatMapStretch>();
-  if (!Song->ReadAndParseInWavFile(Path)) return nullptr;
-  return Song;
+  return Samples;
 }
 
 // The real audio library with recording message boxes, from clean playback globals; a failed
@@ -74,8 +69,11 @@ class TRealLibraryTest : public ::testing::Test {
   }
   // Starts the library and opens the default output for a stereo song of Seconds seconds.
   void StartWithSong(int32_t Rate, int32_t Seconds) {
-    Song = ReadTestSong(Dir, Rate, Seconds);
-    ASSERT_TRUE(Song);
+    // Written to a file and read the way the program reads one.
+    auto Read = SongTest::ReadShortSong(Dir, 2, StereoSawtooth(Rate * Seconds), Rate, "song.wav");
+    // A song whose file was not written or read is not kept: no stream is to render it.
+    ASSERT_FALSE(HasFailure()) << "the song was not written or read";
+    Song = std::move(Read);
     StartAudioLibrary();
     ASSERT_TRUE(PA_Is_Initted) << FirstText();
     ASSERT_TRUE(OpenOutputStreamForSong(*Song)) << FirstText();

@@ -12,17 +12,6 @@ using namespace GridTest;
 
 namespace {
 
-// The bytes of the bars in use plus the bar-one values, to show an operation changed nothing.
-struct TSnapshot {
-  std::vector<unsigned char> Bytes;
-  int32_t NumBars, Bar1Idx, Bar1Samp;
-  TSnapshot()
-      : Bytes(reinterpret_cast<const unsigned char*>(BarInfoAry),
-              reinterpret_cast<const unsigned char*>(BarInfoAry) + sizeof(TBarInfoAry)),
-        NumBars(BarInfoAryNumBars), Bar1Idx(QVL_Bar1_BarIdx), Bar1Samp(QVL_Bar1Samp) {}
-  bool operator==(const TSnapshot&) const = default;
-};
-
 void MarkAllAnalysed() {
   for (int32_t B = 0; B < BarInfoAryNumBars; ++B) MarkAnalysed(B);
 }
@@ -38,10 +27,10 @@ TEST(BarlineMove, IndexZeroOrPastTheBarsChangesNothing) {
   auto Song = MakeSong(10 * Bar120);
   LayEvenBars(*Song, 6, Bar120, 1);
   MarkAllAnalysed();
-  const TSnapshot Before;
+  const TGridSnapshot Before;
   for (const int32_t Idx : {0, -3, 6, 7, MaxBarIdx}) {
     Song->BarInfoMoveBarline(Idx, 3000);
-    EXPECT_TRUE(TSnapshot() == Before) << "index " << Idx;
+    EXPECT_TRUE(TGridSnapshot() == Before) << "index " << Idx;
   }
 }
 
@@ -202,8 +191,7 @@ TEST(BarlineMove, ADeferredLoudnessPassLeavesTheNewBarsUnmeasuredUntilTheSongIsM
     return Song;
   };
   LayAndMove(TBeatMapStretch::TLoudnessPass::Run);
-  const TSnapshot Measured;
-  const double SongLoudness = SongRMS;
+  const TGridSnapshot Measured;
   // The bar before the barline and every bar after it are laid anew.
   for (int32_t B = 3; B < BarInfoAryNumBars; ++B) EXPECT_DOUBLE_EQ(BarInfoAry[B].AnalysisFrame[0].RMS, 0.5) << B;
 
@@ -212,18 +200,17 @@ TEST(BarlineMove, ADeferredLoudnessPassLeavesTheNewBarsUnmeasuredUntilTheSongIsM
     for (int32_t E = 0; E < 8; ++E) EXPECT_EQ(BarInfoAry[B].AnalysisFrame[E].RMS, B < 3 ? 0.5 : 0.0) << B << " " << E;
   }
   Song->CalcBarInfoRMS();
-  EXPECT_TRUE(TSnapshot() == Measured);
-  EXPECT_EQ(SongRMS, SongLoudness);
+  EXPECT_TRUE(TGridSnapshot() == Measured);
 }
 
 TEST(BarlineEditLimit, FullTableTakesNoFurtherBar) {
   const uint32_t N = MaxBarsInUse * 1000 + 500000;
   auto Song = MakeSong(N);
   LayEvenBars(*Song, MaxBarsInUse, 1000);
-  const TSnapshot Before;
+  const TGridSnapshot Before;
 
   Song->BarInfoInsertBarline(10, 10 * 1000 + 500);
-  EXPECT_TRUE(TSnapshot() == Before);
+  EXPECT_TRUE(TGridSnapshot() == Before);
 
   // The last barline moved: no bar is appended, the last bar reaches to the end instead.
   Song->BarInfoMoveBarline(MaxBarsInUse - 1, (MaxBarsInUse - 1) * 1000 + 100);
@@ -318,10 +305,10 @@ TEST(BarlineInsert, SplitBeforeBarOneKeepsBarOneWhereItIs) {
 TEST(BarlineInsert, FrameOutsideTheBarOrNoBarChangesNothing) {
   auto Song = MakeSong(8 * Bar120);
   LayEvenBars(*Song, 4, Bar120);
-  const TSnapshot Before;
+  const TGridSnapshot Before;
   for (const int32_t S : {Bar120, 2 * Bar120, 3 * Bar120 + 5, -1}) {
     Song->BarInfoInsertBarline(1, S);
-    EXPECT_TRUE(TSnapshot() == Before) << S;
+    EXPECT_TRUE(TGridSnapshot() == Before) << S;
   }
   BarInfoAryNumBars = 0;
   Song->BarInfoInsertBarline(0, 100);
@@ -332,9 +319,9 @@ TEST(BarlineInsert, NoBarlineAfterTheEndOfTheAudio) {
   // The last bar reaches past the end of the audio; the part beyond it takes no barline.
   auto Song = MakeSong(3 * Bar120);
   LayBars(*Song, {0, Bar120, 2 * Bar120}, 3 * Bar120 + 50000);
-  const TSnapshot Before;
+  const TGridSnapshot Before;
   Song->BarInfoInsertBarline(2, 3 * Bar120 + 1000);
-  EXPECT_TRUE(TSnapshot() == Before);
+  EXPECT_TRUE(TGridSnapshot() == Before);
   Song->BarInfoInsertBarline(2, 3 * Bar120 - 1);
   EXPECT_EQ(BarInfoAryNumBars, 4);
   EXPECT_EQ(BarInfoAry[3].EighthNoteSamp[0], 3 * Bar120 - 1);
@@ -390,10 +377,10 @@ TEST(BarlineDelete, LastBarlineMergesAndNothingMoves) {
 TEST(BarlineDelete, FewerThanTwoBarsChangesNothing) {
   auto Song = MakeSong(2 * Bar120);
   LayEvenBars(*Song, 1, Bar120);
-  const TSnapshot Before;
+  const TGridSnapshot Before;
   for (const int32_t Idx : {0, 1, 5}) {
     Song->BarInfoDeleteBarline(Idx);
-    EXPECT_TRUE(TSnapshot() == Before) << Idx;
+    EXPECT_TRUE(TGridSnapshot() == Before) << Idx;
   }
   BarInfoAryNumBars = 0;
   Song->BarInfoDeleteBarline(1);

@@ -1,7 +1,7 @@
 #pragma once
 // A song object built in memory for the bar-grid tests: a known frame count, sample rate, mono
 // audio and onset list, without reading a file; plus helpers that lay synthetic grids into the
-// bar table and check the grid's invariants.
+// bar table, check the grid's invariants and take a snapshot of it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,5 +135,20 @@ inline void ExpectSoundGrid(const TBeatMapStretch& Song, double GapTolerance = 1
   EXPECT_EQ(QVL_Bar1Samp, BarInfoAry[QVL_Bar1_BarIdx].EighthNoteSamp[0]);
   EXPECT_EQ(BarInfoAry[0].EighthNoteSamp[0], 0);
 }
+
+// The whole bar table byte for byte, bar one, the song's loudness figures and its average tempo:
+// what a grid operation leaves behind, to show that one changed nothing or that two ways of
+// laying a grid end alike.
+struct TGridSnapshot {
+  std::vector<unsigned char> Table;
+  int32_t NumBars, Bar1Idx, Bar1Samp;
+  double SongLoudness, MaxLoudness, InvMaxLoudness, Tempo;
+  TGridSnapshot()
+      : Table(reinterpret_cast<const unsigned char*>(BarInfoAry),
+              reinterpret_cast<const unsigned char*>(BarInfoAry) + sizeof(TBarInfoAry)),
+        NumBars(BarInfoAryNumBars), Bar1Idx(QVL_Bar1_BarIdx), Bar1Samp(QVL_Bar1Samp), SongLoudness(SongRMS),
+        MaxLoudness(MaxRMS), InvMaxLoudness(InvMaxRMS), Tempo(AverageTempo) {}
+  bool operator==(const TGridSnapshot&) const = default;
+};
 
 }  // namespace GridTest

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTest>
 
 #include "app/ui/ModalScript.h"
 #include "app/ui/ProgramIconPixels.h"
 #include "common/Language.h"
-#include "common/ui/FramePlacement.h"
 #include "platform/Version.h"
 
 namespace {
@@ -60,14 +57,7 @@ TEST(AboutBox, OkAndEnterCloseIt) {
 
 TEST(AboutBox, ItsFrameIsCentredOnTheScreen) {
   TAboutBox Box;
-  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
-  const auto OnTheScreensCentre = [&](QSize Frame) { return CentredFrameTopLeft(CentreOf(Screen), Frame, Screen); };
-  // Shown the first time and again.
-  for (int Showing = 1; Showing <= 2; ++Showing) {
-    const QRect Frame = FrameOfDialogOpenedBy<TAboutBox>(ShowAboutBox, OnTheScreensCentre);
-    ASSERT_FALSE(Frame.isEmpty()) << "no framed box on showing " << Showing;
-    EXPECT_EQ(Frame.topLeft(), OnTheScreensCentre(Frame.size())) << Showing;
-  }
+  ExpectFrameCentredOnTheScreen<TAboutBox>(ShowAboutBox);
 }
 
 }  // namespace

@@ -9,11 +9,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,6 +27,7 @@
 #include "harmony/AnalysisDriver.h"
 #include "harmony/ChordNames.h"
 #include "harmony/ChordTemplates.h"
+#include "harmony/LockProbe.h"
 #include "platform/Clock.h"
 #include "platform/ui/Colors.h"
 #include "support/AudioFixture.h"
@@ -572,15 +570,10 @@ TEST_F(AudioPanelViews, StripReadsChordNamesAndBassNotesUnderTheAnalysisLock) {
 
   // The worker holds the lock while it names bar 1 and finds bar 4's bass notes, and stores
   // them late in its step; a paint of the strip meanwhile waits for the step and shows both.
-  std::promise<void> Locked;
-  std::thread Worker([&] {
-    std::lock_guard Lock(AnalysisLock);
-    Locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread Worker = StoreLateUnderTheAnalysisLock([] {
     BarInfoAry[1].BarChordStr.Assign("C");
     for (int E = 0; E < 8; ++E) BarInfoAry[4].AnalysisFrame[E].LoudestBassNote[0] = 36;
   });
-  Locked.get_future().wait();
   Form->CStripBB->NeedsUpdate = true;
   const QImage Img = Form->CStripPB->grab().toImage();
   Worker.join();

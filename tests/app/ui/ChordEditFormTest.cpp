@@ -3,14 +3,12 @@
 // sheet popup's Edit Chord, Remove Chord Edit and Remove All Chord Edits.
 #include <QAction>
 #include <QLineEdit>
-#include <chrono>
-#include <future>
-#include <mutex>
 #include <thread>
 
 #include "app/ui/PaintBox.h"
 #include "app/ui/EventLoop.h"
 #include "harmony/ChordText.h"
+#include "harmony/LockProbe.h"
 #include "app/ui/EditingFormFixture.h"
 
 namespace {
@@ -78,14 +76,7 @@ TEST_F(ChordEditing, TheEditorOpensExactlyOverTheCellWithItsTextSelected) {
 TEST_F(ChordEditing, OpeningReadsTheHalfBarTextUnderTheAnalysisLock) {
   // The worker holds the lock while it names bar 2 again, and stores the new name late in its
   // step; the editor opening meanwhile waits for the step and shows the name it stored.
-  std::promise<void> Locked;
-  std::thread Worker([&] {
-    std::lock_guard Lock(AnalysisLock);
-    Locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    BarInfoAry[2].HalfBarChordStr[0].Assign("Bb7");
-  });
-  Locked.get_future().wait();
+  std::thread Worker = StoreLateUnderTheAnalysisLock([] { BarInfoAry[2].HalfBarChordStr[0].Assign("Bb7"); });
   Form->EnterInplaceEditing(1, 2, 0, {}, true);
   Worker.join();
   EXPECT_EQ(Form->FirstInplaceEditText, "Bb7");

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 #include "app/ui/ModalScript.h"
-#include "common/ui/FramePlacement.h"
 
 namespace {
 
@@ -155,14 +152,7 @@ TEST_F(EstimateTuningDialog, ShowsTheResultAndTheConfidenceGrade) {
 }
 
 TEST_F(EstimateTuningDialog, WithoutAMainWindowItsFrameIsCentredOnTheScreen) {
-  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
-  const auto OnTheScreensCentre = [&](QSize Frame) { return CentredFrameTopLeft(CentreOf(Screen), Frame, Screen); };
-  for (int Showing = 1; Showing <= 2; ++Showing) {
-    const QRect Frame =
-        FrameOfDialogOpenedBy<TEstimateTuningDlgForm>([] { RunEstimateTuningDlg(1, 0, 2); }, OnTheScreensCentre);
-    ASSERT_FALSE(Frame.isEmpty()) << "no framed dialog on showing " << Showing;
-    EXPECT_EQ(Frame.topLeft(), OnTheScreensCentre(Frame.size())) << Showing;
-  }
+  ExpectFrameCentredOnTheScreen<TEstimateTuningDlgForm>([] { RunEstimateTuningDlg(1, 0, 2); });
 }
 
 TEST(EstimateTuningDialogMissing, OneIsMadeForTheCall) {

@@ -302,16 +302,25 @@ TEST_F(KeyCommandsForm, EachKeyIsActedOnOnceWhereverItGoes) {
   LoadSong();
   QWidget* Parent = Sink->parentWidget();
   ASSERT_NE(Parent, nullptr);
-  // The first key taken by the window, then by the control itself.
-  for (const int First : {Qt::Key_Space, Qt::Key_X}) {
-    SCOPED_TRACE(First);
+  // The first key taken by the window (Space plays), then by the control itself (X does nothing
+  // to playing); the second, sent to the parent, plays or pauses either way.
+  const struct {
+    int First;
+    int32_t AfterFirst, AfterSecond;
+    std::vector<int> SinkKeys;
+  } Cases[] = {
+      {Qt::Key_Space, 2, 1, {}},
+      {Qt::Key_X, 0, 2, {Qt::Key_X}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.First);
     Form->StopButtonClick();
     Sink->Keys.clear();
-    Press(First);
-    const int32_t Before = PlayState.load();
+    Press(C.First);
+    ASSERT_EQ(PlayState.load(), C.AfterFirst) << "the first key";
     Press(Qt::Key_Space, Qt::NoModifier, Parent);
-    EXPECT_EQ(PlayState.load(), Before == 2 ? 1 : 2) << "the second key played or paused";
-    EXPECT_EQ(Sink->Keys, First == Qt::Key_X ? std::vector<int>{Qt::Key_X} : std::vector<int>{});
+    EXPECT_EQ(PlayState.load(), C.AfterSecond) << "the second key played or paused";
+    EXPECT_EQ(Sink->Keys, C.SinkKeys);
   }
   Form->StopButtonClick();
 

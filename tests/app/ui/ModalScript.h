@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QPoint>
 #include <QRect>
+#include <QScreen>
+#include <QSize>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -51,4 +55,25 @@ QRect FrameOfDialogOpenedBy(const std::function<void()>& Open, const std::functi
   });
   Open();
   return Frame;
+}
+
+// The top-left of a frame of FrameSize centred on Screen, for a frame that fits 4 pixels inside
+// it: the screen's half and the frame's half are each rounded down. Worked out here, not by the
+// program's placement, so that a test of that placement does not take its result for granted.
+inline QPoint CentredOn(const QRect& Screen, QSize FrameSize) {
+  return Screen.topLeft() +
+         QPoint(Screen.width() / 2 - FrameSize.width() / 2, Screen.height() / 2 - FrameSize.height() / 2);
+}
+
+// Opens the next dialog of type TDlg with Open twice, so shown the first time and again, and
+// expects its frame centred on the primary screen each time.
+template <typename TDlg>
+void ExpectFrameCentredOnTheScreen(const std::function<void()>& Open) {
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  const auto Centred = [&](QSize Frame) { return CentredOn(Screen, Frame); };
+  for (int Showing = 1; Showing <= 2; ++Showing) {
+    const QRect Frame = FrameOfDialogOpenedBy<TDlg>(Open, Centred);
+    ASSERT_FALSE(Frame.isEmpty()) << "no framed dialog on showing " << Showing;
+    EXPECT_EQ(Frame.topLeft(), Centred(Frame.size())) << Showing;
+  }
 }
