@@ -95,19 +95,16 @@ class TFakeAudioBackend final : public IAudioBackend {
   // The library's text for an error, which the program shows as it is.
   static std::string ErrorTextOf(PaError Err) { return "fake audio error " + std::to_string(Err); }
 
-  // One buffer of Frames frames, as the running stream would ask for it; the buffer starts
-  // out filled with garbage so a callback that does not clear it shows. The callback's result.
-  int RunBuffer(unsigned long Frames) {
+  // One buffer of Frames frames at stream time T, as the running stream would ask for it; the
+  // buffer starts out filled with garbage so a callback that does not clear it shows. The
+  // callback's result.
+  int RunBufferAt(double T, unsigned long Frames = 512) {
+    Clock = T;
     LastBuffer.assign(Frames * static_cast<unsigned long>(Channels), 0x7A7A);
     PaStreamCallbackTimeInfo Time{};
     Time.currentTime = Clock.load();
     Time.outputBufferDacTime = ReportFixedDacTime ? FixedDacTime : Clock.load() + DacDelay;
     return Callback(nullptr, LastBuffer.data(), Frames, &Time, 0, nullptr);
-  }
-  // The same with the stream clock first set to T.
-  int RunBufferAt(double T, unsigned long Frames = 512) {
-    Clock = T;
-    return RunBuffer(Frames);
   }
 
  private:

@@ -198,8 +198,7 @@ class AudioPanelViews : public testing::Test {
     BufferAt(0.1, 256);
   }
   void BufferAt(double T, unsigned long Frames) {
-    Fake.Clock = T;
-    ASSERT_EQ(Fake.RunBuffer(Frames), paContinue);
+    ASSERT_EQ(Fake.RunBufferAt(T, Frames), paContinue);
   }
 
   TFakeAudioBackend Fake;

@@ -184,8 +184,7 @@ TEST_F(GridEdit, TheFirstTapWhilePlayingRebuildsTheGridAtTheHeardFrameLessTheKey
   PlayAt(Target);
   Form->PlayButtonClick(Form->LocMarkerSpdBut);  // from the marker
   ASSERT_EQ(PlayState.load(), 2);
-  Fake.Clock = 2.0;
-  ASSERT_EQ(Fake.RunBuffer(512), paContinue);
+  ASSERT_EQ(Fake.RunBufferAt(2.0), paContinue);
   ASSERT_TRUE(PA_Is_Streaming.load());
   // Heard a third of a second after that buffer started playing.
   Fake.Clock = 2.0 + Fake.DacDelay + 1.0 / 3.0;
