@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint32_t FromAPager = 2;
+
 xcb_connection_t* Connection() {
   const auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return X11 ? X11->connection() : nullptr;
@@ -23,6 +25,22 @@ xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
   const xcb_atom_t A = Reply ? Reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(Reply);
   return A;
+}
+
+// A request about Window to the window manager, as a pager sends it, with its first two data.
+void AskTheWindowManager(const QWidget& Window, const char* Request, uint32_t Datum0, uint32_t Datum1) {
+  xcb_connection_t* C = Connection();
+  if (!C) return;
+  xcb_client_message_event_t E{};
+  E.response_type = XCB_CLIENT_MESSAGE;
+  E.format = 32;
+  E.window = static_cast<xcb_window_t>(Window.winId());
+  E.type = Atom(C, Request);
+  E.data.data32[0] = Datum0;
+  E.data.data32[1] = Datum1;
+  xcb_send_event(C, 0, RootOf(C), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&E));
+  xcb_flush(C);
 }
 
 }  // namespace
@@ -54,16 +72,9 @@ bool X11StacksAbove(const QWidget& Upper, const QWidget& Lower) {
 }
 
 void X11ActivateAsTaskBar(const QWidget& Window) {
-  xcb_connection_t* C = Connection();
-  if (!C) return;
-  xcb_client_message_event_t E{};
-  E.response_type = XCB_CLIENT_MESSAGE;
-  E.format = 32;
-  E.window = static_cast<xcb_window_t>(Window.winId());
-  E.type = Atom(C, "_NET_ACTIVE_WINDOW");
-  E.data.data32[0] = 2;  // from a pager or task bar
-  E.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(C, 0, RootOf(C), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&E));
-  xcb_flush(C);
+  AskTheWindowManager(Window, "_NET_ACTIVE_WINDOW", FromAPager, XCB_CURRENT_TIME);
+}
+
+void X11CloseAsTitleBarButton(const QWidget& Window) {
+  AskTheWindowManager(Window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, FromAPager);
 }

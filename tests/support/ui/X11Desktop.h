@@ -20,3 +20,7 @@ bool X11StacksAbove(const QWidget& Upper, const QWidget& Lower);
 // Asks the window manager to activate Window as a task bar does when its button is clicked (a
 // _NET_ACTIVE_WINDOW request from a pager).
 void X11ActivateAsTaskBar(const QWidget& Window);
+
+// Asks the window manager to close Window as its title bar's close button does (a
+// _NET_CLOSE_WINDOW request from a pager).
+void X11CloseAsTitleBarButton(const QWidget& Window);
