@@ -78,3 +78,15 @@ void X11ActivateAsTaskBar(const QWidget& Window) {
 void X11CloseAsTitleBarButton(const QWidget& Window) {
   AskTheWindowManager(Window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, FromAPager);
 }
+
+void X11FocusInAsWindowManager(const QWidget& Window) {
+  xcb_connection_t* C = Connection();
+  if (!C) return;
+  xcb_focus_in_event_t E{};
+  E.response_type = XCB_FOCUS_IN;
+  E.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+  E.event = static_cast<xcb_window_t>(Window.winId());
+  E.mode = XCB_NOTIFY_MODE_NORMAL;
+  xcb_send_event(C, 0, E.event, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&E));
+  xcb_flush(C);
+}

@@ -24,3 +24,7 @@ void X11ActivateAsTaskBar(const QWidget& Window);
 // Asks the window manager to close Window as its title bar's close button does (a
 // _NET_CLOSE_WINDOW request from a pager).
 void X11CloseAsTitleBarButton(const QWidget& Window);
+
+// Tells Window it has the input focus, as the X server does when the window manager gives the
+// window the focus (a click on it, or on its task-bar button, does that on most desktops).
+void X11FocusInAsWindowManager(const QWidget& Window);
