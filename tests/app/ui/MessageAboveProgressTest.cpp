@@ -47,13 +47,7 @@ class MessageAboveProgress : public testing::Test {
     Platform::SetMessageBoxes(&Boxes);
   }
   void TearDown() override {
-    if (Form) {
-      Form->QVLExchangeWasSaved = true;
-      Form->close();
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete Form.data();
+    CloseAndFreeForm(Form);
     Platform::SetMessageBoxes(nullptr);
     Platform::SetProgramFolder("");
     ClearFormTestGlobals();

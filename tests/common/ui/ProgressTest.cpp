@@ -320,26 +320,29 @@ TEST(Progress2LevelForm, EscPressesAVisibleCancelAndNeverHides) {
   EXPECT_FALSE(f.WantToAbort);
 }
 
-// The two windows with the call that opens each, as their callers open them.
+// The two windows, each with the calls that open and close it as their callers do.
 struct TOpenedBy {
   const char* Name;
   QWidget* Window;
   std::function<void()> Open, Close;
 };
+struct TBothWindows {
+  TProgressForm One;
+  TProgress2LevelForm Two;
+  const TOpenedBy Windows[2] = {
+      {"one-level", &One, [this] { One.OpenProgress("Analysing", 10, false); }, [this] { One.CloseProgress(); }},
+      {"two-level", &Two, [this] { Two.OpenProgress1("Opening Audio File: x.wav", 8, false); },
+       [this] { Two.CloseProgress1(); }},
+  };
+};
 
 // Under a window manager both are framed, and centred by the frame, as dialogs are: centred by
 // their inside they stood half a title bar too low. Shown again, they stand there still.
 TEST(ProgressForms, TheirFramesAreCentredOnTheScreen) {
-  TProgressForm One;
-  TProgress2LevelForm Two;
-  const TOpenedBy Windows[] = {
-      {"one-level", &One, [&] { One.OpenProgress("Analysing", 10, false); }, [&] { One.CloseProgress(); }},
-      {"two-level", &Two, [&] { Two.OpenProgress1("Opening Audio File: x.wav", 8, false); },
-       [&] { Two.CloseProgress1(); }},
-  };
+  const TBothWindows Both;
   const QRect Screen = QGuiApplication::primaryScreen()->geometry();
   const auto Centred = [&](QSize Frame) { return CentredOn(Screen, Frame); };
-  for (const TOpenedBy& W : Windows) {
+  for (const TOpenedBy& W : Both.Windows) {
     for (int Showing = 1; Showing <= 2; ++Showing) {
       SCOPED_TRACE(testing::Message() << W.Name << ", showing " << Showing);
       W.Open();
@@ -364,14 +367,8 @@ struct TCloseCount : QObject {
 // A window manager draws a close button on them all the same; the work they report on goes on,
 // so a close, like Esc, leaves them shown.
 TEST(ProgressForms, TheWindowSystemsCloseIsRefused) {
-  TProgressForm One;
-  TProgress2LevelForm Two;
-  const TOpenedBy Windows[] = {
-      {"one-level", &One, [&] { One.OpenProgress("Analysing", 10, false); }, [&] { One.CloseProgress(); }},
-      {"two-level", &Two, [&] { Two.OpenProgress1("Opening Audio File: x.wav", 8, false); },
-       [&] { Two.CloseProgress1(); }},
-  };
-  for (const TOpenedBy& W : Windows) {
+  const TBothWindows Both;
+  for (const TOpenedBy& W : Both.Windows) {
     SCOPED_TRACE(W.Name);
     W.Open();
     ASSERT_TRUE(WaitUntilFramed(*W.Window));
