@@ -134,6 +134,7 @@ bool TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
 }
 
 void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change) {
+  EndBarlineDrag();
   // Parked below, and started again from the first bar once the command has ended, also when it
   // fails: the grid it leaves may be any.
   std::optional<TBgndRestartScope> Parked;
