@@ -273,6 +273,10 @@ void TAudioToMidiForm::CSheetPBMouseDown(Qt::MouseButtons Buttons, Qt::KeyboardM
   if (!CSheetPixelToBarAndEighthIdx(X, Y, BarIdx, EighthIdx, SampLocation, PartMarkerClicked)) return;
 
   PossiblyStopInplaceEditing();
+  // The commit lets window messages through, which may have laid the sheet or the grid out anew,
+  // or taken the song away: the press acts on what lies under it now.
+  if (!SongIsReady() || !CSheetPixelToBarAndEighthIdx(X, Y, BarIdx, EighthIdx, SampLocation, PartMarkerClicked))
+    return;
   if (PartMarkerClicked) {
     SetPartMarker(BarIdx, true, 0);
     return;
