@@ -391,7 +391,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void Exit_MIClick();
   // Asked before every close (CanClose arrives True): sends the results or not, as the user says.
   // A close that arrives while a command runs (a song loading among them) is refused and asked
-  // again once the command has returned. The question is a command of its own.
+  // again once the command has returned. The question is a command of its own, and a close that
+  // goes ahead runs FormClose inside it.
   void FormCloseQuery(bool& CanClose);
   // Connects OK, Cancel, File > Open and File > Exit.
   void InstallSendBack();
