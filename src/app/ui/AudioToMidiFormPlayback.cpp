@@ -77,11 +77,14 @@ class TMarkerMouseFilter final : public QObject {
 
 void TAudioToMidiForm::InstallPlayback() {
   // A press taken before a command began can end in a click during it: playing would then
-  // follow a grid the command is still laying out.
+  // follow a grid the command is still laying out, and stopping would rewind under it. OK,
+  // Cancel and the close stop playback themselves, inside their commands.
   connect(PlayButton, &QPushButton::clicked, this, [this] {
     if (!CommandIsRunning()) PlayButtonClick(PlayButton);
   });
-  connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+  connect(StopButton, &QPushButton::clicked, this, [this] {
+    if (!CommandIsRunning()) StopButtonClick();
+  });
   connect(AudRtClickMenu_JumpTo_Bar1_MI, &QAction::triggered, this, [this] { AudRtClickMenu_JumpTo_Bar1_MIClick(); });
   connect(AudRtClickMenu_JumpTo_WavStart_MI, &QAction::triggered, this,
           [this] { AudRtClickMenu_JumpTo_WavStart_MIClick(); });
@@ -179,7 +182,8 @@ void TAudioToMidiForm::LocMarkerSpdButMouseUp() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_JumpTo_Bar1_MIClick() {
-  if (!BeatMapStretch) return;
+  // Not on a song a command is loading, relaying or sending.
+  if (!SongIsReady()) return;
   int32_t Target = CheckedRoundToInt32(static_cast<double>(QVL_Bar1Samp) - WindowSampSize / 2.0);
   if (Target < 0) Target = 0;
   const bool WasPlaying = PlayState.load() == 2;
@@ -195,12 +199,12 @@ void TAudioToMidiForm::AudRtClickMenu_JumpTo_Bar1_MIClick() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_JumpTo_WavStart_MIClick() {
-  if (!BeatMapStretch) return;
+  if (!SongIsReady()) return;
   BSetOutIdx(0, PlayState.load() == 2);
 }
 
 void TAudioToMidiForm::AudRtClickMenu_JumpTo_WavEnd_MIClick() {
-  if (!BeatMapStretch) return;
+  if (!SongIsReady()) return;
   if (PlayState.load() == 2) PlayButtonClick(this);
   const uint32_t N = BeatMapStretch->AudioAryNumSampFrames;
   BSetOutIdx(N > INT32_MAX ? INT32_MAX : static_cast<int32_t>(N), false);
