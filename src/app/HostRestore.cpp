@@ -100,8 +100,11 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song) {
     if (Pos < 0 || Pos >= NumFrames) continue;
     // The bar this barline closes, from the barline before it as restored so far (a barline at
     // or before that one is out of order and fails this too), and every bar it leaves up to the
-    // next set barline: a barline before bar one also opens the bars up to bar one.
-    if (!(static_cast<double>(Pos) - BarInfoAry[I - 1].EighthNoteSamp[0] >= ShortestBar)) continue;
+    // next set barline: a barline before bar one also opens the bars up to bar one. Bar 0 before
+    // a later bar one is the partial bar from the song's start, which can rightly be shorter (the
+    // ruler lets barline 1 go down to its second eighth): it only has to stay in order.
+    const double ShortestClosed = I == 1 && Bar1Idx > 0 ? 1.0 : ShortestBar;
+    if (!(static_cast<double>(Pos) - BarInfoAry[I - 1].EighthNoteSamp[0] >= ShortestClosed)) continue;
     if (!(ShortestBarUpToNextSetBarline(I, Pos) >= ShortestBar)) continue;
     // Bar one stays where it lies: a barline before it must stay before it, and bar one's own
     // barline can only be bar one's frame.

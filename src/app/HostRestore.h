@@ -36,7 +36,8 @@ THostBar1KeyTune RestoreBar1KeyAndFineTune(const TBeatMapStretch& Song);
 // one, or leaving a bar shorter than one eighth at the average tempo are skipped: the bar it
 // closes (counted from the barline before it as restored so far, so a barline out of order is
 // one of them) and every bar it re-spaces up to the next set barline, bar one included, must be
-// at least that long. Returns the number of barlines moved.
+// at least that long. Only bar 0 before a later bar one, the partial bar from the song's start,
+// may be shorter. Returns the number of barlines moved.
 int32_t RestoreUserBarlines(TBeatMapStretch& Song);
 
 // The chord-sheet flags and locked chords of all 2001 entries from the main record, when it holds

@@ -365,6 +365,38 @@ TEST_F(HostRestore, ABarlineClosingABarShorterThanAnEighthIsSkipped) {
   }
 }
 
+// Before a later bar one, bar 0 is the partial bar from the song's start, which the user can make
+// shorter than an eighth (the ruler lets barline 1 go down to bar 0's second eighth); it only has
+// to keep a frame. Bar one at bar 0 is a whole bar and keeps the eighth.
+TEST_F(HostRestore, OnlyAPartialFirstBarMayStayShorterThanAnEighth) {
+  const int32_t Shortest = static_cast<int32_t>(std::ceil(Song->SampsPerMinute / (2.0 * SongAverageTempo)));
+  ASSERT_GT(GuessedBar1Idx, 1);
+  const struct {
+    const char* What;
+    bool Bar1First;  // the host's bar one at frame 0, else the guess
+    int32_t Pos;
+    bool Restored;
+  } Cases[] = {
+      {"a frame into a partial first bar", false, 1, true},
+      {"a frame short of an eighth into a partial first bar", false, Shortest - 1, true},
+      {"three frames into a first bar that is bar one", true, 3, false},
+      {"a frame short of an eighth into a first bar that is bar one", true, Shortest - 1, false},
+      {"an eighth into a first bar that is bar one", true, Shortest, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TFileBytes Second = SecondFile(3);
+    SetBarline(Second, 1, C.Pos);
+    Open(C.Bar1First ? MainFile(SongPath) : MainFile(SongPath, 0), &Second);
+    ASSERT_EQ(QVL_Bar1_BarIdx, C.Bar1First ? 0 : GuessedBar1Idx);
+    EXPECT_EQ(BarInfoAry[1].IsGBL, C.Restored);
+    if (C.Restored) {
+      EXPECT_EQ(BarInfoAry[1].EighthNoteSamp[0], C.Pos);
+    }
+    GridTest::ExpectSoundGrid(*Song);
+  }
+}
+
 TEST_F(HostRestore, AShortBarIsCountedFromTheBarlinesAsRestoredSoFar) {
   const double Eighth = Song->SampsPerMinute / (2.0 * SongAverageTempo);
   const int32_t B = GuessedBar1Idx + 2;

@@ -1,8 +1,8 @@
 // The playback path against the real audio library. On ALSA's null device, which takes frames as
 // fast as they are made, the library starts, a stream opens for a song, its callback renders the
 // song on the library's own thread, and pause, stop and closing bring everything down again. On
-// an output that plays in real time (scripts/test starts a sound server with a null sink for it
-// and runs that test alone), the audible frame advances at the song's own rate.
+// an output that plays in real time (scripts/test starts a JACK server with its dummy driver for
+// it and runs that test alone), the audible frame advances at the song's own rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>

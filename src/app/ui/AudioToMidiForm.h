@@ -271,6 +271,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // Installs the three views' drawing and routes their mouse events to the handlers above.
   void InstallAudioPanelViews();
   int32_t PosPBTag = 0;     // 1 while a barline drag is under way; the play and pause keys clear it
+  // Ends a barline drag under way, so that its release only restores the arrow cursor. Whatever
+  // changes the grid calls it first: a drag's range and bar belong to the grid it was grabbed on.
+  void EndBarlineDrag() { PosPBTag = 0; }
   int32_t CStripPBTag = 0;  // 1 while the strip scrubs; the marker's release and double click clear it
 
 
@@ -388,7 +391,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void Exit_MIClick();
   // Asked before every close (CanClose arrives True): sends the results or not, as the user says.
   // A close that arrives while a command runs (a song loading among them) is refused and asked
-  // again once the command has returned. The question is a command of its own.
+  // again once the command has returned. The question is a command of its own, and a close that
+  // goes ahead runs FormClose inside it.
   void FormCloseQuery(bool& CanClose);
   // Connects OK, Cancel, File > Open and File > Exit.
   void InstallSendBack();

@@ -4,12 +4,16 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "app/AudioOutput.h"
 #include "app/ui/AudioToMidiForm.h"
@@ -69,6 +73,30 @@ class TCSheetMouse : public QObject {
   TAudioToMidiForm* Form;
 };
 
+// Connects a menu's radio items to Handler. A click while a command runs does nothing, and the
+// check mark it moved goes back to the item it left. That item is noted as the click unchecks it:
+// the check need not stand on the value in force (the row-height buttons leave it where it was),
+// and a click on the item already checked moves nothing.
+template <size_t N>
+void ConnectRadioItemsRefusedDuringCommands(TAudioToMidiForm& Form, const std::array<QAction*, N>& Items,
+                                            void (TAudioToMidiForm::*Handler)(QAction*)) {
+  const auto Left = std::make_shared<QPointer<QAction>>();
+  for (QAction* A : Items) {
+    QObject::connect(A, &QAction::toggled, &Form, [Left, A](bool On) {
+      if (!On) *Left = A;
+    });
+    QObject::connect(A, &QAction::triggered, &Form, [&Form, A, Left, Handler] {
+      const QPointer<QAction> Unchecked = std::exchange(*Left, nullptr);
+      if (!Form.CommandIsRunning()) {
+        (Form.*Handler)(A);
+        return;
+      }
+      if (Unchecked) Unchecked->setChecked(true);
+      *Left = nullptr;  // the clicked item, unchecked again just now
+    });
+  }
+}
+
 // Sends the note-bar view's mouse releases to the window's handler.
 class TNotesMouse : public QObject {
  public:
@@ -95,16 +123,17 @@ void TAudioToMidiForm::InstallLowerPanelViews() {
   for (QRadioButton* R : DispRGItems) connect(R, &QRadioButton::clicked, this, [this] { DispRGClick(); });
   connect(CSheetVertPlusBut, &QToolButton::clicked, this, [this] { CSheetVertPlusButClick(); });
   connect(CSheetVertMinusBut, &QToolButton::clicked, this, [this] { CSheetVertMinusButClick(); });
-  for (QAction* A : CSRtClickMenu_NumCols_Items)
-    connect(A, &QAction::triggered, this, [this, A] { CSRtClickMenu_NumCols_2_MIClick(A); });
-  for (QAction* A : CSRtClickMenu_RowHeight_Items)
-    connect(A, &QAction::triggered, this, [this, A] { CSRtClickMenu_RowHeight_10_MIClick(A); });
   connect(CSRtClickMenu, &QMenu::aboutToShow, this, [this] { CSRtClickMenuPopup(); });
 
   // Start-up state of the sheet: shown, four bars per row, 30-pixel rows.
   DispRGItems[0]->setChecked(true);
   CSRtClickMenu_NumCols_Items[1]->setChecked(true);
   CSRtClickMenu_RowHeight_Items[2]->setChecked(true);
+  // Connected after the start-up check marks are set, so that no item counts as left by a click.
+  ConnectRadioItemsRefusedDuringCommands(*this, CSRtClickMenu_NumCols_Items,
+                                         &TAudioToMidiForm::CSRtClickMenu_NumCols_2_MIClick);
+  ConnectRadioItemsRefusedDuringCommands(*this, CSRtClickMenu_RowHeight_Items,
+                                         &TAudioToMidiForm::CSRtClickMenu_RowHeight_10_MIClick);
   CSWholeBarWidth = static_cast<double>(CSheetPB->width()) / CSNumCols;
   CSPartMarkerWidth = CSWholeBarWidth / 8.0;
   CSHalfBarWidth = (CSWholeBarWidth - CSPartMarkerWidth) / 2.0;
@@ -273,6 +302,10 @@ void TAudioToMidiForm::CSheetPBMouseDown(Qt::MouseButtons Buttons, Qt::KeyboardM
   if (!CSheetPixelToBarAndEighthIdx(X, Y, BarIdx, EighthIdx, SampLocation, PartMarkerClicked)) return;
 
   PossiblyStopInplaceEditing();
+  // The commit lets window messages through, which may have laid the sheet or the grid out anew,
+  // or taken the song away: the press acts on what lies under it now.
+  if (!SongIsReady() || !CSheetPixelToBarAndEighthIdx(X, Y, BarIdx, EighthIdx, SampLocation, PartMarkerClicked))
+    return;
   if (PartMarkerClicked) {
     SetPartMarker(BarIdx, true, 0);
     return;
@@ -322,12 +355,15 @@ void TAudioToMidiForm::ShowHideChordSheet() {
 }
 
 void TAudioToMidiForm::CSheetVertPlusButClick() {
+  // A click completed while a command runs leaves the sheet to the command.
+  if (CommandIsRunning()) return;
   if (CSCellHeight < CSMaxCellHeight) ++CSCellHeight;
   AssignCSRects();
   InvalidateAudioPanelParts(false, false, false, false, true);
 }
 
 void TAudioToMidiForm::CSheetVertMinusButClick() {
+  if (CommandIsRunning()) return;
   if (CSCellHeight > CSMinCellHeight) --CSCellHeight;
   AssignCSRects();
   InvalidateAudioPanelParts(false, false, false, false, true);

@@ -118,12 +118,14 @@ void TAudioToMidiForm::ZoomAroundPlayPosition(double NewZoomFrac) {
 }
 
 void TAudioToMidiForm::HorzZoomPlusButClick() {
-  if (ZoomFracOfWavFile < MinZoomFracOfWavFile || !BeatMapStretch) return;
+  // A click completed while a command runs leaves the views to the command.
+  if (CommandIsRunning() || ZoomFracOfWavFile < MinZoomFracOfWavFile || !BeatMapStretch) return;
   PinLocMarker(-1000);
   ZoomAroundPlayPosition(ZoomedInFrac(ZoomFracOfWavFile));
 }
 
 void TAudioToMidiForm::HorzZoomMinusButClick() {
+  if (CommandIsRunning()) return;
   PinLocMarker(-1000);
   if (!BeatMapStretch) return;
   ZoomAroundPlayPosition(ZoomedOutFrac(ZoomFracOfWavFile));

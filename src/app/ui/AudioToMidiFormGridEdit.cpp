@@ -72,6 +72,7 @@ void TAudioToMidiForm::PauseIfPlaying() {
 }
 
 void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int32_t(TBeatMapStretch&)>& Change) {
+  EndBarlineDrag();
   // An open chord edit belongs to the bar that now holds its cell: it is committed first, as a
   // click elsewhere would, and before the worker is parked, since the commit processes window
   // messages.

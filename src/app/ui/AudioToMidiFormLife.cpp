@@ -270,9 +270,9 @@ void TAudioToMidiForm::closeEvent(QCloseEvent* Event) {
   // open, and the exception handler's close asks again.
   Event->ignore();
   bool CanClose = true;
+  // A close that goes ahead has also stopped playback and the audio library there.
   FormCloseQuery(CanClose);
   if (!CanClose) return;
-  FormClose();
   // Not freed here: a close can come from inside a nested event loop, under a handler that still
   // uses the window. Its owner destroys it once the event loop has returned.
   Event->accept();

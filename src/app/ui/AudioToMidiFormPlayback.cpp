@@ -3,6 +3,7 @@
 // audible position. The state machine and the stream live in app/Playback.cpp.
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -44,11 +45,11 @@ class TMarkerMouseFilter final : public QObject {
     switch (Event->type()) {
       // The window tells double clicks apart by the time between presses itself. The second
       // press of a double click may come as a double-click event alone or follow its own press
-      // event; either way it is handled once.
+      // event; either way it is handled once. Any button: a right press places the position too,
+      // pausing first, before the audio popup opens.
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
         const auto* M = static_cast<QMouseEvent*>(Event);
-        if (M->button() != Qt::LeftButton) break;
         if (Event->type() == QEvent::MouseButtonDblClick && HavePress && M->timestamp() == LastPressTime) break;
         HavePress = Event->type() == QEvent::MouseButtonPress;
         LastPressTime = M->timestamp();
@@ -59,7 +60,7 @@ class TMarkerMouseFilter final : public QObject {
         Form.LocMarkerSpdButMouseMove(static_cast<QMouseEvent*>(Event)->position().toPoint().x());
         break;
       case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) Form.LocMarkerSpdButMouseUp();
+        Form.LocMarkerSpdButMouseUp();
         break;
       default:
         break;
@@ -77,16 +78,22 @@ class TMarkerMouseFilter final : public QObject {
 
 void TAudioToMidiForm::InstallPlayback() {
   // A press taken before a command began can end in a click during it: playing would then
-  // follow a grid the command is still laying out.
+  // follow a grid the command is still laying out, and stopping would rewind under it. OK,
+  // Cancel and the close stop playback themselves, inside their commands.
   connect(PlayButton, &QPushButton::clicked, this, [this] {
     if (!CommandIsRunning()) PlayButtonClick(PlayButton);
   });
-  connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+  connect(StopButton, &QPushButton::clicked, this, [this] {
+    if (!CommandIsRunning()) StopButtonClick();
+  });
   connect(AudRtClickMenu_JumpTo_Bar1_MI, &QAction::triggered, this, [this] { AudRtClickMenu_JumpTo_Bar1_MIClick(); });
   connect(AudRtClickMenu_JumpTo_WavStart_MI, &QAction::triggered, this,
           [this] { AudRtClickMenu_JumpTo_WavStart_MIClick(); });
   connect(AudRtClickMenu_JumpTo_WavEnd_MI, &QAction::triggered, this, [this] { AudRtClickMenu_JumpTo_WavEnd_MIClick(); });
   LocMarkerSpdBut->installEventFilter(new TMarkerMouseFilter(*this, this));
+  // A right press on the marker opens the audio popup, which takes the release (or the window
+  // manager keeps it): the drag the press began ends when the popup closes.
+  connect(AudRtClickMenu, &QMenu::aboutToHide, this, [this] { LocMarkerSpdBut->Tag = 0; });
   connect(IdleTimer, &QTimer::timeout, this, [this] { IdleTimerTimer(); });
   IdleTimer->start();
 }
@@ -179,7 +186,8 @@ void TAudioToMidiForm::LocMarkerSpdButMouseUp() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_JumpTo_Bar1_MIClick() {
-  if (!BeatMapStretch) return;
+  // Not on a song a command is loading, relaying or sending.
+  if (!SongIsReady()) return;
   int32_t Target = CheckedRoundToInt32(static_cast<double>(QVL_Bar1Samp) - WindowSampSize / 2.0);
   if (Target < 0) Target = 0;
   const bool WasPlaying = PlayState.load() == 2;
@@ -195,12 +203,12 @@ void TAudioToMidiForm::AudRtClickMenu_JumpTo_Bar1_MIClick() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_JumpTo_WavStart_MIClick() {
-  if (!BeatMapStretch) return;
+  if (!SongIsReady()) return;
   BSetOutIdx(0, PlayState.load() == 2);
 }
 
 void TAudioToMidiForm::AudRtClickMenu_JumpTo_WavEnd_MIClick() {
-  if (!BeatMapStretch) return;
+  if (!SongIsReady()) return;
   if (PlayState.load() == 2) PlayButtonClick(this);
   const uint32_t N = BeatMapStretch->AudioAryNumSampFrames;
   BSetOutIdx(N > INT32_MAX ? INT32_MAX : static_cast<int32_t>(N), false);

@@ -108,7 +108,8 @@ TAudioToMidiForm::TCommandScope::~TCommandScope() {
 }
 
 void TAudioToMidiForm::OKButClick() {
-  if (CommandIsRunning()) return;
+  // Once the results are written the window is on its way out: they are never written twice.
+  if (CommandIsRunning() || QVLExchangeWasSaved) return;
   if (!BeatMapStretch) {
     close();
     return;
@@ -130,7 +131,7 @@ void TAudioToMidiForm::OKButClick() {
 }
 
 void TAudioToMidiForm::CancelButClick() {
-  if (!SongIsReady()) return;
+  if (QVLExchangeWasSaved || !SongIsReady()) return;
   bool Leave = false;
   {
     // Stopping an open stream lets window messages through already.
@@ -173,7 +174,12 @@ void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
       CanClose = SendResultsToHost(false);
     }
   }
-  if (CanClose) Parked.Keep();
+  if (!CanClose) return;
+  Parked.Keep();
+  // Still inside the command: stopping the stream lets window messages through, and what waited
+  // in the queue meanwhile (a click made during the whole-song analysis) must not act on a song
+  // whose results have just been written.
+  FormClose();
 }
 
 void TAudioToMidiForm::InstallSendBack() {

@@ -38,6 +38,21 @@ bool CheckItemWithTag(QMenu* Menu, int32_t Tag) {
   return false;
 }
 
+// The chords-per-bar items' check marks from the setting in force.
+void CheckChordsPerBarItem(TAudioToMidiForm& Form) {
+  (Form.ShowBarChordsOnly ? Form.Analysis_ShowChords_OneChordPerBar_MI : Form.Analysis_ShowChords_TwoChordsPerBar_MI)
+      ->setChecked(true);
+}
+
+// While a command runs the chords per bar stay as they are, since OK and the close question send
+// what the setting says, and the check marks show them again: True. Without a song too, as the
+// setting is kept without one.
+bool ChordsPerBarRefused(TAudioToMidiForm& Form) {
+  if (!Form.CommandIsRunning()) return false;
+  CheckChordsPerBarItem(Form);
+  return true;
+}
+
 // The fine-tune slider's presses and releases, seen before the slider acts on them, so a
 // release still finds the drag's last value and a right click is known before its box opens.
 // The second press of a double click arrives as a double-click event; it starts a drag too.
@@ -84,7 +99,7 @@ void TAudioToMidiForm::SetAnalysisSettingsDefaults() {
   CheckAnalysisSettingItems();
   Analysis_ShowAudioBeatlines_MI->setChecked(ShowAudioBeatLines);
   Analysis_ShowBarTempo_MI->setChecked(ShowBarTempo);
-  (ShowBarChordsOnly ? Analysis_ShowChords_OneChordPerBar_MI : Analysis_ShowChords_TwoChordsPerBar_MI)->setChecked(true);
+  CheckChordsPerBarItem(*this);
   Analysis_ShowChords_EighthBassNotes_MI->setChecked(ShowEighthBass);
   CheckItemWithTag(Analysis_NumChordNotes_MI, NumChordNotesToDisplay);
   CheckItemWithTag(Analysis_NumBassNotes_MI, NumBassNotesToDisplay);
@@ -134,6 +149,7 @@ bool TAudioToMidiForm::AnalysisRestart(const std::function<void()>& StoreNewValu
 }
 
 void TAudioToMidiForm::RelayGridForTempoSetting(const std::function<void(TBeatMapStretch&)>& Change) {
+  EndBarlineDrag();
   // Parked below, and started again from the first bar once the command has ended, also when it
   // fails: the grid it leaves may be any.
   std::optional<TBgndRestartScope> Parked;
@@ -306,11 +322,13 @@ void TAudioToMidiForm::Analysis_ShowBarTempo_MIClick() {
 }
 
 void TAudioToMidiForm::Analysis_ShowChords_OneChordPerBar_MIClick() {
+  if (ChordsPerBarRefused(*this)) return;
   ShowBarChordsOnly = Analysis_ShowChords_OneChordPerBar_MI->isChecked();
   if (BeatMapStretch) InvalidateAudioPanelParts(false, false, false, true, true);
 }
 
 void TAudioToMidiForm::Analysis_ShowChords_TwoChordsPerBar_MIClick() {
+  if (ChordsPerBarRefused(*this)) return;
   ShowBarChordsOnly = !Analysis_ShowChords_TwoChordsPerBar_MI->isChecked();
   if (BeatMapStretch) InvalidateAudioPanelParts(false, false, false, true, true);
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -120,6 +121,13 @@ class MainWindowPlayback : public testing::Test {
     Form->IdleTimerTimer();
   }
   QPoint OnMarker(int X) const { return QPoint(X, Form->LocMarkerSpdBut->height() / 2); }
+  // Playing from the start, the marker on the frame heard a little after the first buffer.
+  void PlayWithTheMarkerFollowing() {
+    QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
+    ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
+    Fake.Clock = 0.1;
+    Follow();
+  }
 
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
@@ -258,10 +266,7 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
   LoadSong(Rate * 3);
   Form->TheDblClickTime = 60000;
   TMarkerButton* M = Form->LocMarkerSpdBut;
-  QTest::mouseClick(Form->PlayButton, Qt::LeftButton);
-  ASSERT_EQ(Fake.RunBufferAt(0.0), paContinue);
-  Fake.Clock = 0.1;
-  Follow();
+  ASSERT_NO_FATAL_FAILURE(PlayWithTheMarkerFollowing());
   const int32_t Left = M->x();
 
   // One press while playing: paused, the position where the pointer is.
@@ -283,6 +288,36 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
   QTest::mouseRelease(M, Qt::LeftButton, {}, OnMarker(TMarkerButton::LineOffset));
   ASSERT_EQ(Fake.RunBufferAt(1.0, 2), paContinue);
   EXPECT_EQ(Fake.LastBuffer, (std::vector<int16_t>{SampleOf(Clicked), SampleOf(Clicked + 1)}));
+}
+
+// The marker's press acts whatever the button: a right press while playing pauses at the pressed
+// frame, and the audio popup opens. The popup takes the release, so the drag the press began ends
+// when the popup closes: moving over the marker afterwards leaves the position alone.
+TEST_F(MainWindowPlayback, ARightPressOnTheMarkerPausesThereAndThePopupsCloseEndsTheDrag) {
+  LoadSong(Rate * 3);
+  Form->TheDblClickTime = 0;
+  TMarkerButton* M = Form->LocMarkerSpdBut;
+  ASSERT_NO_FATAL_FAILURE(PlayWithTheMarkerFollowing());
+  const int32_t Left = M->x();
+  // Through the window, which follows a right press with the context-menu event; beside the
+  // marker's line, on the button.
+  QTest::mousePress(Form->windowHandle(), Qt::RightButton, {},
+                    M->mapTo(Form.data(), OnMarker(TMarkerButton::LineOffset + 4)));
+  EXPECT_EQ(PlayState.load(), 1);
+  const int32_t Pressed = Form->HorzPixelToSamp(Left + 4 + TMarkerButton::LineOffset);
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), Pressed);
+  EXPECT_EQ(M->x(), Left + 4);
+  ASSERT_TRUE(Form->AudRtClickMenu->isVisible());
+  EXPECT_EQ(M->Tag, 1);
+  Form->AudRtClickMenu->close();
+  EXPECT_EQ(M->Tag, 0);
+  QTest::mouseMove(M, OnMarker(TMarkerButton::LineOffset + 100));
+  EXPECT_EQ(BeatMapStretch->OutIdx.load(), Pressed);
+  // A release that does reach the marker ends the drag too, whatever its button.
+  QTest::mousePress(M, Qt::RightButton, {}, OnMarker(TMarkerButton::LineOffset));
+  EXPECT_EQ(M->Tag, 1);
+  QTest::mouseRelease(M, Qt::RightButton, {}, OnMarker(TMarkerButton::LineOffset));
+  EXPECT_EQ(M->Tag, 0);
 }
 
 // On the chord sheet a click locates to its half bar, and the press of a double click (which Qt

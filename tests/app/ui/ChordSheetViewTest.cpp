@@ -324,6 +324,41 @@ TEST_F(LowerPanelViews, AShiftClickOpensTheEditorOnTheHalfBarAndEveryClickCommit
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), 9 * BarFrames);
 }
 
+// The commit of an open edit lets window messages through before the press acts. What they change
+// decides what the press does: here the bars per row, chosen meanwhile, put another bar under
+// the pointer, and a song that went meanwhile leaves nothing to act on.
+TEST_F(LowerPanelViews, APressActsOnWhatLiesUnderItOnceTheOpenEditIsCommitted) {
+  LoadSong(0);
+  const TRect32 R = BarInfoAry[6].HalfBarRect[0];
+  const QPoint At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  ClickSheet(BarInfoAry[5].HalfBarRect[1], Qt::ShiftModifier);
+  ASSERT_EQ(Form->InplaceEdit_State, 1);
+  QMetaObject::invokeMethod(
+      Form, [this] { Form->CSRtClickMenu_NumCols_Items[3]->trigger(); }, Qt::QueuedConnection);
+  QTest::mouseClick(Form->CSheetPB, Qt::LeftButton, Qt::ShiftModifier, At);
+  ASSERT_EQ(Form->CSNumCols, 8);
+  int32_t Bar = 0, Eighth = 0, Samp = 0;
+  bool Marker = false;
+  ASSERT_TRUE(Form->CSheetPixelToBarAndEighthIdx(At.x(), At.y(), Bar, Eighth, Samp, Marker));
+  ASSERT_NE(Bar, 6);
+  EXPECT_EQ(Form->InplaceEdit_State, 1);
+  EXPECT_EQ(Form->InplaceEdit_BarIdx, Bar);
+  EXPECT_EQ(Form->InplaceEdit_HalfBarIdx, Eighth >= BarInfoAry[Bar].NumEighths / 2 ? 1 : 0);
+
+  Form->LastCSheetMouseDownTime = 0;
+  QMetaObject::invokeMethod(
+      Form,
+      [] {
+        delete BeatMapStretch;
+        BeatMapStretch = nullptr;
+      },
+      Qt::QueuedConnection);
+  QTest::mouseClick(Form->CSheetPB, Qt::LeftButton, Qt::NoModifier, At);
+  EXPECT_EQ(BeatMapStretch, nullptr);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  EXPECT_EQ(Form->LastCSheetMouseDownTime, 0u);
+}
+
 TEST_F(LowerPanelViews, RightClicksAndClicksWithoutASongOrOffTheBarsDoNothing) {
   LoadSong(2);
   BeatMapStretch->SetOutIdx(777, false);

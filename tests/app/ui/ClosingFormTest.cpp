@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -371,6 +372,65 @@ TEST_F(Closing, ACloseLetInWhileACommandStopsTheStreamWaitsForIt) {
     EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
     EXPECT_FALSE(Form->isVisible());
   }
+}
+
+// A click queued as a press and a release, as the window system queues one made while the program
+// processes no messages.
+void QueueClick(QWidget* W, const QPoint& At) {
+  const QPoint Global = W->mapToGlobal(At);
+  QCoreApplication::postEvent(
+      W, new QMouseEvent(QEvent::MouseButtonPress, At, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      W, new QMouseEvent(QEvent::MouseButtonRelease, At, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// The whole-song analysis of a close that sends processes no messages: clicks made meanwhile wait
+// in the queue until stopping the open stream lets them in, after the results were written. By
+// then the close is still a command, so they do nothing: Cancel writes the files no second time,
+// marked not accepted, and the chord sheet keeps what was sent.
+TEST_F(Closing, ClicksMadeDuringTheClosesAnalysisDoNothingOnceTheResultsAreWritten) {
+  const THangWatch Watch(std::chrono::seconds(120));
+  Start(true);
+  Form->OpenOutputStreamForSong(*BeatMapStretch);
+  ASSERT_NE(FPaStreamP, nullptr);
+  Boxes.Answer(15370, true);
+  Boxes.Answer(15398, true);  // an "Are You Sure?", were it asked, would send again
+  Form->CalcCSheetVOffset();
+  const TRect32& Number = BarInfoAry[1].PartMarkerRect;
+  const QPoint NumberCell((Number.Left + Number.Right) / 2,
+                          (Number.Top + Number.Bottom) / 2 - Form->CSRowTopPixelAry[Form->CSTopVisibleRow]);
+  const uint32_t Flags = BarInfoAry[1].CSFlags;
+  TRecordingOneLevelProgress Row;
+  Row.OnCall = [&](const TRecordingOneLevelProgress::TCall& C) {
+    if (C.Kind != TRecordingOneLevelProgress::TCall::Open) return;
+    QueueClick(Form->CancelBut, Form->CancelBut->rect().center());
+    QueueClick(Form->CSheetPB, NumberCell);
+  };
+  Form->close();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(Row.Calls.empty());
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+  EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
+  EXPECT_EQ(BarInfoAry[1].CSFlags, Flags);
+}
+
+// Once the results are written the window is closing: OK and Cancel, clicked then, write nothing.
+TEST_F(Closing, OKAndCancelDoNothingOnceTheResultsAreWritten) {
+  Start(true);
+  Boxes.Answer(15370, true);
+  Boxes.Answer(15398, true);
+  Form->close();
+  ASSERT_TRUE(Form->QVLExchangeWasSaved);
+  ASSERT_FALSE(Form->isVisible());
+  std::filesystem::remove(MainPath());
+  std::filesystem::remove(SecondPath());
+  Form->CancelBut->click();
+  Form->OKBut->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+  EXPECT_FALSE(std::filesystem::exists(MainPath()));
+  EXPECT_FALSE(std::filesystem::exists(SecondPath()));
 }
 
 // An error inside the close question (here the whole-song analysis's progress window failing to

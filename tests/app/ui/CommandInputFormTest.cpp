@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -48,8 +50,19 @@ struct TSongState {
   TBgndCursor Worker;
   int32_t OutIdx, ScrollValue;
   bool PopupShown;
+  double Zoom;
+  bool OneChordPerBar, OneChordPerBarChecked;
+  int32_t NumCols, CheckedNumCols, CellHeight, CheckedCellHeight;
   bool operator==(const TSongState&) const = default;
 };
+
+// The tag of the checked item among a menu's radio items, 0 when none is.
+template <size_t N>
+int32_t CheckedTag(const std::array<QAction*, N>& Items) {
+  for (QAction* A : Items)
+    if (A->isChecked()) return A->data().toInt();
+  return 0;
+}
 
 class CommandInputTest : public TEditingFormTest {
  protected:
@@ -86,15 +99,12 @@ class CommandInputTest : public TEditingFormTest {
   }
 
   TSongState State() const {
-    int32_t Checked = 0;
-    for (QAction* A : Form->Analysis_BassSplit_Items)
-      if (A->isChecked()) Checked = A->data().toInt();
     return {Form->InplaceEdit_State,
             BarInfoAryNumBars,
             BeatMapStretch ? BeatMapStretch->BarInfoCountGBLs() : 0,
             PlayState.load(),
             Form->AnalysisDriver->BassSplitNote,
-            Checked,
+            CheckedTag(Form->Analysis_BassSplit_Items),
             BarInfoAry[ProbeBar].CSFlags,
             MedianTempo,
             SongFineTuneCents,
@@ -105,7 +115,14 @@ class CommandInputTest : public TEditingFormTest {
             BgndCursorNow(),
             BeatMapStretch ? BeatMapStretch->OutIdx.load() : 0,
             Form->HorzScroll->value(),
-            Form->AudRtClickMenu->isVisible()};
+            Form->AudRtClickMenu->isVisible(),
+            Form->ZoomFracOfWavFile,
+            Form->ShowBarChordsOnly,
+            Form->Analysis_ShowChords_OneChordPerBar_MI->isChecked(),
+            Form->CSNumCols,
+            CheckedTag(Form->CSRtClickMenu_NumCols_Items),
+            Form->CSCellHeight,
+            CheckedTag(Form->CSRtClickMenu_RowHeight_Items)};
   }
 
   // Sends the main window input, fires its menu actions and calls the handlers that input
@@ -147,6 +164,17 @@ class CommandInputTest : public TEditingFormTest {
            F.FormKeyDown(Key, Qt::NoModifier);
          }},
         {"a part marker", [&] { F.SetPartMarker(ProbeBar, true, 0); }},
+        {"Jump To Bar 1", [&] { F.AudRtClickMenu_JumpTo_Bar1_MI->trigger(); }},
+        {"Jump To Wave File Start", [&] { F.AudRtClickMenu_JumpTo_WavStart_MI->trigger(); }},
+        {"Jump To Wave File End", [&] { F.AudRtClickMenu_JumpTo_WavEnd_MI->trigger(); }},
+        // One chord per bar decides what OK and the close question send.
+        {"One Chord Per Bar", [&] { F.Analysis_ShowChords_OneChordPerBar_MI->trigger(); }},
+        {"bars per row", [&] { F.CSRtClickMenu_NumCols_Items[3]->trigger(); }},
+        {"a row height", [&] { F.CSRtClickMenu_RowHeight_Items[5]->trigger(); }},
+        // As when a button was pressed before the command began and is released during it.
+        {"a row-height button's click completed", [&] { F.CSheetVertPlusBut->click(); }},
+        {"a zoom button's click completed", [&] { F.HorzZoomPlusBut->click(); }},
+        {"Stop's click completed", [&] { F.StopButton->click(); }},
         // Input that only the dropping of the main window's input keeps out: the handlers it
         // reaches do not ask whether a command runs.
         {"the next-half-bar key", [&] { QTest::keyClick(F.CSheetPB, Qt::Key_Right); }},
@@ -270,6 +298,25 @@ TEST_P(CommandInput, InputAndActionsSentWhileItRunsDoNothing) {
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, CommandInput, testing::ValuesIn(Commands),
                          [](const testing::TestParamInfo<TNamedCommand>& I) { return std::string(I.param.Name); });
+
+// A row height chosen while a command runs is refused and its check mark goes back where it stood,
+// also when the row-height buttons have moved the height off every item; a click on the item
+// already checked leaves it checked.
+TEST_F(CommandInputTest, ARefusedRowHeightPutsTheCheckBackWhereItStood) {
+  Form->CSheetVertPlusBut->click();
+  ASSERT_EQ(Form->CSCellHeight, 31);
+  ASSERT_EQ(CheckedTag(Form->CSRtClickMenu_RowHeight_Items), 30);
+  std::vector<int32_t> Checked;
+  Boxes.OnAsk = [&] {  // "Are You Sure?", answered No
+    for (QAction* Item : {Form->CSRtClickMenu_RowHeight_Items[5], Form->CSRtClickMenu_RowHeight_Items[2]}) {
+      Item->trigger();
+      Checked.push_back(CheckedTag(Form->CSRtClickMenu_RowHeight_Items));
+    }
+  };
+  Form->CancelButClick();
+  EXPECT_EQ(Checked, (std::vector<int32_t>{30, 30}));
+  EXPECT_EQ(Form->CSCellHeight, 31);
+}
 
 // Settings chosen while a tempo setting's progress rows run do nothing: the worker stays parked
 // through the rest of the rows, until the outer setting restarts it with the grid laid.

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
+#include <vector>
 
+#include "app/BarRuler.h"
 #include "app/GridCommands.h"
 #include "app/TempoText.h"
 #include "app/ui/MarkerButton.h"
@@ -35,6 +38,11 @@ class GridEdit : public TEditingFormTest {
   }
 
   static int32_t BarStart(int32_t B) { return BarInfoAry[B].EighthNoteSamp[0]; }
+  static std::vector<int32_t> BarStarts() {
+    std::vector<int32_t> Starts;
+    for (int32_t B = 0; B < BarInfoAryNumBars; ++B) Starts.push_back(BarStart(B));
+    return Starts;
+  }
   static int32_t BarMiddle(int32_t B) { return BarStart(B) + BarInfoAry[B].BarDurSamps / 2; }
   // Half an eighth past an eighth of bar B: no onset of the drum song lies within 60 ms there.
   static int32_t BetweenEighths(int32_t B, int32_t Eighth) {
@@ -480,6 +488,69 @@ TEST_F(GridEdit, AQuarterBeatUnderSevenOrMoreBeatsIsRefusedWithTheErrorText) {
   EXPECT_EQ(DefaultTimeSigDenominator, 4);
   EXPECT_EQ(BarInfoAry[3].NumEighths, 12);
 }
+
+// What changes the grid while a barline is held in a drag on the ruler.
+struct TDuringADrag {
+  const char* Name;
+  bool BarOneSet;
+  std::function<void(TAudioToMidiForm&)> Change;
+};
+void PrintTo(const TDuringADrag& C, std::ostream* Os) { *Os << C.Name; }
+
+std::function<void(TAudioToMidiForm&)> KeyPress(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+  return [Key, Mods](TAudioToMidiForm& F) { QTest::keyClick(F.PosPB, Key, Mods); };
+}
+
+class GridEditDuringADrag : public GridEdit, public testing::WithParamInterface<TDuringADrag> {};
+
+// The drag ends with the change, as it does with the play keys: its release drops nothing on the
+// grid the change made. Dropped there, the barline would go to a frame taken from the old grid,
+// next to the barline the change had just moved there, and squeeze the bar between to a frame.
+TEST_P(GridEditDuringADrag, TheReleaseLeavesTheGridTheChangeMade) {
+  Form->UserHasDefinedTheBar1 = GetParam().BarOneSet;
+  // Barline 6 held and moved into the first half of bar 5, away from every onset: a tap or bar
+  // one there moves barline 5 to it, or lays the whole grid from it.
+  const int32_t Held = BarStart(6), To = BetweenEighths(5, 1);
+  ShowFrame((Held + To) / 2);
+  int32_t HeldX = 0, ToX = 0;
+  ASSERT_TRUE(Form->SampToHorzPixel(Held, HeldX));
+  ASSERT_TRUE(Form->SampToHorzPixel(To, ToX));
+  QTest::mousePress(Form->PosPB, Qt::LeftButton, {}, QPoint(HeldX, 10));
+  QTest::mouseMove(Form->PosPB, QPoint(ToX, 10));
+  ASSERT_EQ(Form->PosPBTag, 1);
+  ASSERT_EQ(CurMouseMoveBarTrackPixel, ToX);
+  const std::vector<int32_t> Before = BarStarts();
+  GetParam().Change(*Form);
+  const std::vector<int32_t> Made = BarStarts();
+  ASSERT_NE(Made, Before);
+
+  QTest::mouseRelease(Form->PosPB, Qt::LeftButton, {}, QPoint(ToX, 10));
+  EXPECT_EQ(BarStarts(), Made);
+  EXPECT_EQ(Form->PosPB->cursor().shape(), Qt::ArrowCursor);
+  // Only the partial first bar and the last bar, cut at the song's end, may be shorter.
+  const double Eighth = Rate * 60.0 / (2.0 * Drums.Tempo);
+  int32_t Short = 0, FirstShort = -1;
+  for (int32_t B = 1; B + 1 < BarInfoAryNumBars; ++B) {
+    if (BarInfoAry[B].BarDurSamps >= Eighth) continue;
+    if (Short++ == 0) FirstShort = B;
+  }
+  EXPECT_EQ(Short, 0) << "the first is bar " << FirstShort << ", " << BarInfoAry[FirstShort].BarDurSamps << " frames";
+}
+
+const TDuringADrag ChangesDuringADrag[] = {
+    {"F8BeforeBarOne", false, KeyPress(Qt::Key_F8)},
+    {"KeypadPlusBeforeBarOne", false, KeyPress(Qt::Key_Plus, Qt::KeypadModifier)},
+    {"TabBeforeBarOne", false, KeyPress(Qt::Key_Tab)},
+    {"F6BeforeBarOne", false, KeyPress(Qt::Key_F6)},
+    {"F8", true, KeyPress(Qt::Key_F8)},
+    {"KeypadPlus", true, KeyPress(Qt::Key_Plus, Qt::KeypadModifier)},
+    {"Tab", true, KeyPress(Qt::Key_Tab)},
+    {"F6", true, KeyPress(Qt::Key_F6)},
+    {"FindBestDoubleTempo", true, [](TAudioToMidiForm& F) { F.AvgTempo_DoubleTempo_MI->trigger(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachChange, GridEditDuringADrag, testing::ValuesIn(ChangesDuringADrag),
+                         [](const testing::TestParamInfo<TDuringADrag>& I) { return std::string(I.param.Name); });
 
 // Without a song every command does nothing and asks nothing.
 class GridEditWithoutSong : public TEditingFormTest {};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/AudioOutput.h"
+#include "app/BarRuler.h"
 #include "app/ChordSheet.h"
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
@@ -169,6 +170,17 @@ class RoundTrip : public testing::Test {
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form && Form->SongIsReady(); }));
     // The tests look at the grid as the opening left it.
     BgndPark();
+  }
+  // The host hands the song at Audio back with the results it received, and the program starts
+  // again on them.
+  void StartAgainWithTheSentResults(const std::string& Audio) {
+    std::vector<uint8_t> M = ReadAll(MainPath());
+    ASSERT_EQ(M.size(), QVLExchangeFmtSize);
+    M[OffInWavFileName] = static_cast<uint8_t>(Audio.size());
+    std::copy(Audio.begin(), Audio.end(), M.begin() + OffInWavFileName + 1);
+    WriteAll(MainPath(), M);
+    ClearProgram();
+    StartProgram();
   }
   // Waits for the window to close, then frees it as the start routine does once its event loop
   // has returned.
@@ -512,14 +524,7 @@ TEST_F(RoundTrip, ASecondRunRestoresTheUsersWork) {
   ASSERT_TRUE(WindowEnds());
   EXPECT_TRUE(Boxes.Asked.empty());
 
-  // The host hands the song back with the results it received.
-  std::vector<uint8_t> M = ReadAll(MainPath());
-  ASSERT_EQ(M.size(), QVLExchangeFmtSize);
-  M[OffInWavFileName] = static_cast<uint8_t>(SongPath.size());
-  std::copy(SongPath.begin(), SongPath.end(), M.begin() + OffInWavFileName + 1);
-  WriteAll(MainPath(), M);
-  ClearProgram();
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartAgainWithTheSentResults(SongPath));
 
   EXPECT_TRUE(Form->UserHasDefinedTheBar1);
   EXPECT_EQ(QVL_Bar1Samp, Bar1);
@@ -542,6 +547,54 @@ TEST_F(RoundTrip, ASecondRunRestoresTheUsersWork) {
   ASSERT_TRUE(WindowEnds());
   EXPECT_TRUE(Boxes.Asked.empty());
   EXPECT_EQ(S32At(ReadAll(MainPath()), OffBar1Samp), Bar1);
+}
+
+// Before a later bar one, bar 0 is the partial bar from the song's start, and the ruler lets
+// barline 1 go down to bar 0's second eighth, which can lie within an eighth of frame 0. Dragged
+// there, sent and opened again, the barline comes back where the user put it.
+TEST_F(RoundTrip, ABarlineDraggedToTheStartOfThePartialFirstBarComesBack) {
+  // The song's bars start half an eighth short of a whole bar in, and bar one is its third: three
+  // bars before it, the first of them from frame 0 with its second eighth half an eighth later.
+  const int64_t BarLen = Song->BarFrames;
+  const int32_t Eighth = static_cast<int32_t>(BarLen / 8);
+  const int64_t LateLead = BarLen - Eighth / 2;
+  TAudioFixture Audio(Rate, 2, ChordSongFrames(Rate, Tempo, LateLead, Progression.size()));
+  const TChordSong Late = AddChordSong(Audio, Tempo, LateLead, Progression);
+  const std::string LatePath = Dir.File("late start.wav");
+  ASSERT_TRUE(WriteAudioFile(LatePath, Audio));
+  WriteHostFiles([&](TQVLExchangeFmt& X) { X.InWavFileName.Assign(LatePath); });
+  StartProgram();
+  const int32_t Bar1 = static_cast<int32_t>(Late.BarStarts[2]);
+  {
+    std::lock_guard Lock(AnalysisLock);
+    QVL_Bar1Samp = Bar1;
+    BeatMapStretch->BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, 4, 4);
+  }
+  Form->UserHasDefinedTheBar1 = true;
+  Form->AssignCSRects();
+  ASSERT_EQ(QVL_Bar1_BarIdx, 3);
+  ASSERT_EQ(BarInfoAry[0].EighthNoteSamp[0], 0);
+  ASSERT_GT(BarInfoAry[0].EighthNoteSamp[1], 0);
+  ASSERT_LT(BarInfoAry[0].EighthNoteSamp[1], Eighth);
+
+  int32_t X = 0;
+  ASSERT_TRUE(Form->SampToHorzPixel(BarInfoAry[1].EighthNoteSamp[0], X));
+  QTest::mousePress(Form->PosPB, Qt::LeftButton, {}, QPoint(X, 10));
+  ASSERT_EQ(Form->PosPBTag, 1);
+  ASSERT_EQ(MinMouseMoveBarTrackSamp, BarInfoAry[0].EighthNoteSamp[1]);
+  const int32_t Earliest = MinMouseMoveBarTrackPixel;
+  const int32_t Dropped = std::max(MinMouseMoveBarTrackSamp, Form->HorzPixelToSamp(Earliest));
+  QTest::mouseMove(Form->PosPB, QPoint(Earliest, 10));
+  QTest::mouseRelease(Form->PosPB, Qt::LeftButton, {}, QPoint(Earliest, 10));
+  ASSERT_EQ(BarInfoAry[1].EighthNoteSamp[0], Dropped);
+  ASSERT_LT(Dropped, Eighth);
+  Click(Form->OKBut);
+  ASSERT_TRUE(WindowEnds());
+  ASSERT_NO_FATAL_FAILURE(StartAgainWithTheSentResults(LatePath));
+  EXPECT_EQ(QVL_Bar1Samp, Bar1);
+  EXPECT_EQ(QVL_Bar1_BarIdx, 3);
+  EXPECT_EQ(BarInfoAry[1].EighthNoteSamp[0], Dropped);
+  EXPECT_TRUE(BarInfoAry[1].IsGBL);
 }
 
 TEST_F(RoundTrip, ASongOpenedByHandGetsNoneOfTheHostsData) {
