@@ -17,6 +17,17 @@ int32_t StripBarEndSamp(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx) {
   return End > INT32_MAX ? INT32_MAX : static_cast<int32_t>(End);
 }
 
+namespace {
+
+// End if it lies after Start, else the end of bar BarIdx. In a partial first bar the eighths
+// before the song's first frame all lie at frame 0, and an end there would leave a text no room
+// at all, which the strip takes for a text without an end.
+int32_t EndAfterStart(int32_t Start, int32_t End, const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx) {
+  return End > Start ? End : StripBarEndSamp(Bars, NumBars, BarIdx);
+}
+
+}  // namespace
+
 bool StripChordAt(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t Eighth, bool ShowBarChordsOnly,
                   std::string& Text, int32_t& EndSamp) {
   const TBarInfo& Bar = Bars[BarIdx];
@@ -30,8 +41,9 @@ bool StripChordAt(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t
   const bool TwoNames = !Bar.HalfBarChordStr[1].Empty() && Bar.HalfBarChordStr[1].View() != Bar.HalfBarChordStr[0].View();
   if (Eighth == 0) {
     Text = Bar.HalfBarChordStr[0].Str();
-    EndSamp = TwoNames && HalfEighth > 0 && HalfEighth < MaxEighthsPerBar ? Bar.EighthNoteSamp[HalfEighth]
-                                                                          : StripBarEndSamp(Bars, NumBars, BarIdx);
+    EndSamp = TwoNames && HalfEighth > 0 && HalfEighth < MaxEighthsPerBar
+                  ? EndAfterStart(Bar.EighthNoteSamp[0], Bar.EighthNoteSamp[HalfEighth], Bars, NumBars, BarIdx)
+                  : StripBarEndSamp(Bars, NumBars, BarIdx);
     return !Text.empty();
   }
   if (Eighth == HalfEighth && TwoNames) {
@@ -44,7 +56,8 @@ bool StripChordAt(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t
 
 int32_t StripBassEndSamp(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t Eighth) {
   const TBarInfo& Bar = Bars[BarIdx];
-  if (Eighth + 1 < Bar.NumEighths && Eighth + 1 < MaxEighthsPerBar) return Bar.EighthNoteSamp[Eighth + 1];
+  if (Eighth + 1 < Bar.NumEighths && Eighth + 1 < MaxEighthsPerBar)
+    return EndAfterStart(Bar.EighthNoteSamp[Eighth], Bar.EighthNoteSamp[Eighth + 1], Bars, NumBars, BarIdx);
   return StripBarEndSamp(Bars, NumBars, BarIdx);
 }
 

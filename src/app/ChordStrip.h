@@ -30,12 +30,13 @@ int32_t StripBarEndSamp(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx);
 // ends; False when no name starts there or its text is empty. With ShowBarChordsOnly the
 // whole-bar chord at eighth 0; otherwise the first-half chord at eighth 0 (across the whole bar
 // unless a different, non-empty second-half chord follows) and that second-half chord at eighth
-// NumEighths div 2. The worker writes the texts: call it under the analysis lock.
+// NumEighths div 2. An end that is not after the name's start becomes the bar's end. The worker
+// writes the texts: call it under the analysis lock.
 bool StripChordAt(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t Eighth, bool ShowBarChordsOnly,
                   std::string& Text, int32_t& EndSamp);
 
 // The frame where the bass note of an eighth has to end: the next eighth, or the bar's end for
-// its last eighth.
+// its last eighth or when the next eighth is not after it.
 int32_t StripBassEndSamp(const TBarInfo* Bars, int32_t NumBars, int32_t BarIdx, int32_t Eighth);
 
 // The right edge of a text's room from its end pixel: the strip's width W when the end lies at

@@ -1,5 +1,6 @@
 #include "platform/PeStringTable.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -62,12 +63,16 @@ struct TDirEntry {
   uint32_t Name, Target;
 };
 
-bool ReadDirectory(const TReader& R, uint64_t RootOff, uint64_t RootLen, uint32_t DirOff, std::vector<TDirEntry>& Out) {
+// The first MaxEntries entries of the directory at DirOff (all of them by default); false when
+// the directory's entries do not all lie inside the tree.
+bool ReadDirectory(const TReader& R, uint64_t RootOff, uint64_t RootLen, uint32_t DirOff, std::vector<TDirEntry>& Out,
+                   uint64_t MaxEntries = UINT64_MAX) {
   uint16_t named = 0, ids = 0;
   if (DirOff > RootLen || RootLen - DirOff < 16) return false;
   if (!R.U16(RootOff + DirOff + 12, named) || !R.U16(RootOff + DirOff + 14, ids)) return false;
-  const uint64_t count = static_cast<uint64_t>(named) + ids;
-  if (count * 8 > RootLen - DirOff - 16) return false;
+  const uint64_t all = static_cast<uint64_t>(named) + ids;
+  if (all * 8 > RootLen - DirOff - 16) return false;
+  const uint64_t count = std::min(all, MaxEntries);
   Out.clear();
   Out.reserve(count);
   for (uint64_t i = 0; i < count; ++i) {
@@ -139,36 +144,38 @@ bool TPeStringTable::ReadStringResources() {
   if (!root) return false;
 
   // Type level: the string resources; each block below it holds ids (block - 1) * 16 .. + 15.
+  // Only the first string-type entry and the first language of each block are read, the only
+  // ones a lookup can reach: a file that repeats entries then costs no more than its entries.
   std::vector<TDirEntry> types, blocks, langs;
   if (!ReadDirectory(r, *root, rsrcSize, 0, types)) return false;
-  for (const TDirEntry& type : types) {
-    if (type.Name != ResourceTypeString) continue;
-    if (!(type.Target & HighBit)) return false;
-    if (!ReadDirectory(r, *root, rsrcSize, type.Target & ~HighBit, blocks)) return false;
-    for (const TDirEntry& block : blocks) {
-      if (!(block.Target & HighBit)) return false;
-      if (!ReadDirectory(r, *root, rsrcSize, block.Target & ~HighBit, langs)) return false;
-      // Named blocks and block numbers outside 1..4096 hold no reachable id.
-      if ((block.Name & HighBit) || block.Name == 0 || block.Name > 4096 || langs.empty()) continue;
-      // Entries are sorted by language, so the first is the neutral one when there is one.
-      const TDirEntry& lang = langs.front();
-      if (lang.Target & HighBit) return false;
-      uint32_t dataRva = 0, dataSize = 0;
-      const uint32_t entry = lang.Target;
-      if (entry > rsrcSize || rsrcSize - entry < 16) return false;
-      if (!r.U32(*root + entry, dataRva) || !r.U32(*root + entry + 4, dataSize)) return false;
-      const std::optional<uint64_t> data = map.FileOffset(dataRva, dataSize);
-      if (!data) return false;
-      uint64_t pos = 0;
-      const uint32_t firstId = (block.Name - 1) * 16;
-      for (uint32_t k = 0; k < 16; ++k) {
-        uint16_t len = 0;
-        if (pos + 2 > dataSize || !r.U16(*data + pos, len)) return false;
-        pos += 2;
-        if (uint64_t{len} * 2 > dataSize - pos) return false;
-        Strings_.try_emplace(static_cast<uint16_t>(firstId + k), TSpan{static_cast<uint32_t>(*data + pos), len});
-        pos += uint64_t{len} * 2;
-      }
+  const auto type =
+      std::find_if(types.begin(), types.end(), [](const TDirEntry& t) { return t.Name == ResourceTypeString; });
+  if (type == types.end()) return true;
+  if (!(type->Target & HighBit)) return false;
+  if (!ReadDirectory(r, *root, rsrcSize, type->Target & ~HighBit, blocks)) return false;
+  for (const TDirEntry& block : blocks) {
+    if (!(block.Target & HighBit)) return false;
+    if (!ReadDirectory(r, *root, rsrcSize, block.Target & ~HighBit, langs, 1)) return false;
+    // Named blocks and block numbers outside 1..4096 hold no reachable id.
+    if ((block.Name & HighBit) || block.Name == 0 || block.Name > 4096 || langs.empty()) continue;
+    // Entries are sorted by language, so the first is the neutral one when there is one.
+    const TDirEntry& lang = langs.front();
+    if (lang.Target & HighBit) return false;
+    uint32_t dataRva = 0, dataSize = 0;
+    const uint32_t entry = lang.Target;
+    if (entry > rsrcSize || rsrcSize - entry < 16) return false;
+    if (!r.U32(*root + entry, dataRva) || !r.U32(*root + entry + 4, dataSize)) return false;
+    const std::optional<uint64_t> data = map.FileOffset(dataRva, dataSize);
+    if (!data) return false;
+    uint64_t pos = 0;
+    const uint32_t firstId = (block.Name - 1) * 16;
+    for (uint32_t k = 0; k < 16; ++k) {
+      uint16_t len = 0;
+      if (pos + 2 > dataSize || !r.U16(*data + pos, len)) return false;
+      pos += 2;
+      if (uint64_t{len} * 2 > dataSize - pos) return false;
+      Strings_.try_emplace(static_cast<uint16_t>(firstId + k), TSpan{static_cast<uint32_t>(*data + pos), len});
+      pos += uint64_t{len} * 2;
     }
   }
   return true;

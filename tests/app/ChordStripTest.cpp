@@ -68,6 +68,29 @@ TEST(ChordStripNames, TheLastBarEndsAtItsOwnEndNotAtStaleFramesAfterIt) {
   EXPECT_EQ(StripBassEndSamp(Bars, 2, 0, 7), 8000);
 }
 
+// Bar 0 before the song's start: its first five eighths all lie at frame 0, so a name or a bass
+// note ending at one of them would have no room, and the strip would take it for one without an
+// end, drawn over the whole strip. Such ends are the next bar's first frame.
+TEST(ChordStripNames, APartialFirstBarsTextsWithoutRoomEndAtTheNextBar) {
+  TBarInfo First = Bar(8, 0, 1000, "C", "C", "G7");
+  for (int E = 0; E < 8; ++E) First.EighthNoteSamp[E] = E < 5 ? 0 : (E - 4) * 1000;
+  TBarInfo Bars[2] = {First, Bar(8, 4000, 1000, "", "", "")};
+  std::string Text;
+  int32_t End = 0;
+  ASSERT_TRUE(StripChordAt(Bars, 2, 0, 0, false, Text, End));
+  EXPECT_EQ(Text, "C");
+  EXPECT_EQ(End, 4000);
+  ASSERT_TRUE(StripChordAt(Bars, 2, 0, 4, false, Text, End));
+  EXPECT_EQ(Text, "G7");
+  EXPECT_EQ(End, 4000);
+  EXPECT_EQ(StripBassEndSamp(Bars, 2, 0, 0), 4000);
+  EXPECT_EQ(StripBassEndSamp(Bars, 2, 0, 3), 4000);
+  // From the first eighth after the start the bass notes end at the next eighth again.
+  EXPECT_EQ(StripBassEndSamp(Bars, 2, 0, 4), 1000);
+  EXPECT_EQ(StripBassEndSamp(Bars, 2, 0, 5), 2000);
+  EXPECT_EQ(StripBassEndSamp(Bars, 2, 0, 7), 4000);
+}
+
 TEST(ChordStripText, RoomEndsAtTheStripsRightEdgeWhenTheEndIsOutside) {
   EXPECT_EQ(StripTextRight(300, 1000), 300);
   EXPECT_EQ(StripTextRight(1000, 1000), 1000);

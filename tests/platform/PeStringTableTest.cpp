@@ -11,6 +11,9 @@
 
 namespace {
 
+// Entries of each repeated directory of the fuzz seed.
+constexpr uint32_t SeedEntries = 1000;
+
 // Byte offset of the UTF-16LE form of Text in Image.
 std::size_t FindUtf16(const std::vector<uint8_t>& Image, const std::u16string& Text) {
   std::vector<uint8_t> needle;
@@ -117,4 +120,32 @@ TEST_F(PeStringTableTest, AStringLengthPastItsBlockIsAFailedLoad) {
   bad[at - 2] = 0xFF;
   bad[at - 1] = 0xFF;
   EXPECT_EQ(Platform::TPeStringTable::Parse(bad), nullptr);
+}
+
+// Repeated directory entries cost nothing more than their own reading: only the first
+// string-type entry and the first language of each block are read, the only ones the lookups
+// use. Read entry by entry, a crafted file of some 24 kB took a thousand million entry reads.
+TEST(PeStringTableRepeats, OnlyTheFirstStringTypeAndEachBlocksFirstLanguageAreRead) {
+  const auto Table = Platform::TPeStringTable::Parse(RepeatedEntryLibrary(3, 3, 3));
+  ASSERT_NE(Table, nullptr);
+  EXPECT_EQ(Table->Find(15070), std::u16string(FirstLanguageText));
+  EXPECT_EQ(Table->Find(15056), u"");
+  // The string-type entry after the first names a block of its own, which is never read.
+  EXPECT_EQ(Table->Find(0), std::nullopt);
+  EXPECT_EQ(Table->Count(), 16u);
+}
+
+// The fuzz stage starts from such a file, so a reader that reads every entry again runs past
+// libFuzzer's time for one input. When the two differ, the crafted file is written to the test's
+// working folder, to be copied over the seed.
+TEST(PeStringTableRepeats, TheFuzzSeedIsTheCraftedLibrary) {
+  const std::vector<uint8_t> Crafted = RepeatedEntryLibrary(SeedEntries, SeedEntries, SeedEntries);
+  const std::string Seed = std::string(QUORVEL_FUZZ_SEEDS) + "/platform_PeStringTable/repeated-entries.dll";
+  if (ReadAll(Seed) != Crafted) {
+    WriteAll("repeated-entries.dll", Crafted);
+    FAIL() << Seed << " is not the crafted library; copy repeated-entries.dll from the working folder there";
+  }
+  const auto Table = Platform::TPeStringTable::Parse(Crafted);
+  ASSERT_NE(Table, nullptr);
+  EXPECT_EQ(Table->Find(15070), std::u16string(FirstLanguageText));
 }

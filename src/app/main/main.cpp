@@ -10,6 +10,7 @@
 #include "app/ui/EstimateTuningDlgUnit.h"
 #include "app/ui/ProgramIcon.h"
 #include "app/ui/SetTimeSigDlgUnit.h"
+#include "common/ui/MessageBoxOwner.h"
 #include "common/ui/Progress.h"
 #include "common/ui/Progress2Level.h"
 #include "harmony/ChordTemplates.h"
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
   // Every window and the about box show the program's own icon.
   QApplication::setWindowIcon(ProgramIcon());
-  Platform::InstallQtMessageBoxes();
+  // Every box stands above the progress windows, which stay above everything else.
+  Platform::InstallQtMessageBoxes([] { return MessageBoxOwner(AudioToMidiForm); });
   Platform::InstallQtShell();
 
   // The chord model's naming tables and templates are built once, before any window or thread

@@ -521,9 +521,10 @@ void TAudioToMidiForm::LoadTexts() {
   AvgTempo_HalfTempo_MI->setText(T(15367));
   AvgTempo_TempoTrackRangePct_MI->setTitle(T(15368));
 
-  // Audio popup; the delete item's caption is set when the popup opens.
+  // Audio popup; the delete and time-signature items take the bar's number when the popup opens.
   AudRtClickMenu_SetBarOne_MI->setText(T(15330));
   AudRtClickMenu_InsertBarline_MI->setText(T(15430));
+  AudRtClickMenu_DeleteBar_MI->setText(T(15419));
   AudRtClickMenu_ChangeTimesig_MI->setText(T(15431));
   AudRtClickMenu_ResetBarLines_MI->setText(T(15465));
   AudRtClickMenu_JumpTo_MI->setTitle(T(15331));

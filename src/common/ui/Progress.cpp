@@ -1,6 +1,7 @@
 #include "common/ui/Progress.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QScreen>
 
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
 
@@ -43,8 +45,9 @@ TProgressForm::TProgressForm(QWidget* Parent)
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
 
+  // Its frame centred on the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+    PlaceFrameCentredOn(*this, CentreOf(screen->geometry()), nullptr);
 
   FormCreate();
   SetProgressForm(this);
@@ -95,4 +98,10 @@ void TProgressForm::keyPressEvent(QKeyEvent* E) {
     return;
   }
   QDialog::keyPressEvent(E);
+}
+
+void TProgressForm::closeEvent(QCloseEvent* E) {
+  // A window manager may give the window a close button all the same; the work it reports on
+  // goes on, so the window stays.
+  E->ignore();
 }

@@ -33,6 +33,7 @@ class TProgressForm final : public QDialog, public IProgress {
 
  protected:
   void keyPressEvent(QKeyEvent* E) override;
+  void closeEvent(QCloseEvent* E) override;
 
  private:
   void FormCreate();

@@ -1,6 +1,7 @@
 #include "common/ui/Progress2Level.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QScreen>
 
 #include "common/Language.h"
+#include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
 
@@ -61,8 +63,9 @@ TProgress2LevelForm::TProgress2LevelForm(QWidget* Parent)
   AbortButton->setAutoDefault(true);  // takes Enter while it has the focus
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
 
+  // Its frame centred on the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+    PlaceFrameCentredOn(*this, CentreOf(screen->geometry()), nullptr);
 
   FormCreate();
   SetProgress2LevelForm(this);
@@ -157,4 +160,10 @@ void TProgress2LevelForm::keyPressEvent(QKeyEvent* E) {
     return;
   }
   QDialog::keyPressEvent(E);
+}
+
+void TProgress2LevelForm::closeEvent(QCloseEvent* E) {
+  // A window manager may give the window a close button all the same; the work it reports on
+  // goes on, so the window stays.
+  E->ignore();
 }

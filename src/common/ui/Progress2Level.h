@@ -44,6 +44,7 @@ class TProgress2LevelForm final : public QDialog, public IProgress2Level {
 
  protected:
   void keyPressEvent(QKeyEvent* E) override;
+  void closeEvent(QCloseEvent* E) override;
 
  private:
   void FormCreate();

@@ -12,6 +12,7 @@
 #include "common/ui/FramePlacement.h"
 #include "common/ui/WidgetMake.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ui/ModalReturn.h"
 
 TTextSliderEditDlg* TextSliderEditDlg = nullptr;
 
@@ -164,6 +165,8 @@ int32_t RunTheSliderEditDlg(QWidget* AOwner, int32_t AHelpContext, int32_t Val, 
   // Centred on the owner, its frame kept 4 pixels inside the screen.
   const QPoint c = AOwner ? AOwner->mapToGlobal(QPoint(AOwner->width() / 2, AOwner->height() / 2)) : QPoint();
   PlaceFrameCentredOn(*dlg, c, AOwner);
+  // Minimised, it would leave the owner blocked and the program looking hung.
+  Platform::BringBackWhenOwnerActivated(*dlg, AOwner);
 
   try {
     dlg->exec();

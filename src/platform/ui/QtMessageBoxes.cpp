@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <optional>
 
 namespace Platform {
 namespace {
@@ -29,14 +30,14 @@ class TYesNoBox final : public QMessageBox {
 // A message shows its characters: names and typed text in it are never taken as markup.
 void TQtMessageBoxes::ShowOk(const std::string& Text, const std::string& Caption) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
-                  QMessageBox::Ok, QApplication::activeWindow());
+                  QMessageBox::Ok, OwnerNow());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 bool TQtMessageBoxes::AskYesNo(const std::string& Text, const std::string& Caption) {
   TYesNoBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
-                QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                QMessageBox::Yes | QMessageBox::No, OwnerNow());
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
@@ -44,9 +45,10 @@ bool TQtMessageBoxes::AskYesNo(const std::string& Text, const std::string& Capti
 
 void TQtMessageBoxes::Beep() { QApplication::beep(); }
 
-void InstallQtMessageBoxes() {
-  static TQtMessageBoxes Boxes;
-  SetMessageBoxes(&Boxes);
+void InstallQtMessageBoxes(std::function<QWidget*()> Owner) {
+  static std::optional<TQtMessageBoxes> Boxes;
+  Boxes.emplace(std::move(Owner));
+  SetMessageBoxes(&*Boxes);
 }
 
 }  // namespace Platform

@@ -217,6 +217,7 @@ TEST_F(MainWindow, EveryControlAndMenuItemCarriesItsNumberedText) {
       {"AvgTempo_TempoTrackRangePct_MI", TWhat::Title, {15368}},
       {"AudRtClickMenu_SetBarOne_MI", TWhat::Caption, {15330}},
       {"AudRtClickMenu_InsertBarline_MI", TWhat::Caption, {15430}},
+      {"AudRtClickMenu_DeleteBar_MI", TWhat::Caption, {15419}},
       {"AudRtClickMenu_ChangeTimesig_MI", TWhat::Caption, {15431}},
       {"AudRtClickMenu_ResetBarLines_MI", TWhat::Caption, {15465}},
       {"AudRtClickMenu_JumpTo_MI", TWhat::Title, {15331}},

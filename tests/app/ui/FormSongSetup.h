@@ -2,8 +2,11 @@
 // Pieces of setting up the main window with a real song that the window tests share.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
+#include <QPointer>
 #include <QScrollBar>
 #include <QString>
 #include <QTimer>
@@ -59,6 +62,18 @@ inline void ClearFormTestGlobals() {
 
 // Writes the audio to Path and reads it into a new song object. Callers wrap it in
 // ASSERT_NO_FATAL_FAILURE to stop at a failure.
+// Closes the window without the send-back question or exchange files, then frees it with what
+// it left for deletion.
+inline void CloseAndFreeForm(QPointer<TAudioToMidiForm>& Form) {
+  if (Form) {
+    Form->QVLExchangeWasSaved = true;
+    Form->close();
+  }
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete Form.data();
+}
+
 inline void ReadSongFile(const std::string& Path, const TAudioFixture& Audio) {
   ASSERT_TRUE(WriteAudioFile(Path, Audio));
   BeatMapStretch = new TBeatMapStretch;

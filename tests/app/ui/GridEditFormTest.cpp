@@ -575,7 +575,8 @@ TEST_F(GridEditWithoutSong, EveryCommandDoesNothing) {
   EXPECT_FALSE(Form->UserHasDefinedTheBar1);
   EXPECT_EQ(DefaultTimeSigNumerator, 4);
   EXPECT_EQ(BgndCursorNow(), (TBgndCursor{BgndParkedBarIdx, 0}));
-  EXPECT_EQ(Form->AudRtClickMenu_DeleteBar_MI->text(), "");
+  // Until a popup over a song numbers it, the item reads "Delete Bar" without a number.
+  EXPECT_EQ(Form->AudRtClickMenu_DeleteBar_MI->text().toStdString(), PS(15419));
 }
 
 }  // namespace

@@ -57,14 +57,6 @@ QRect FrameOfDialogOpenedBy(const std::function<void()>& Open, const std::functi
   return Frame;
 }
 
-// The top-left of a frame of FrameSize centred on Screen, for a frame that fits 4 pixels inside
-// it: the screen's half and the frame's half are each rounded down. Worked out here, not by the
-// program's placement, so that a test of that placement does not take its result for granted.
-inline QPoint CentredOn(const QRect& Screen, QSize FrameSize) {
-  return Screen.topLeft() +
-         QPoint(Screen.width() / 2 - FrameSize.width() / 2, Screen.height() / 2 - FrameSize.height() / 2);
-}
-
 // Opens the next dialog of type TDlg with Open twice, so shown the first time and again, and
 // expects its frame centred on the primary screen each time.
 template <typename TDlg>

@@ -87,13 +87,7 @@ class WindowLook : public testing::Test {
     QApplication::setWindowIcon(ProgramIcon());
   }
   void TearDown() override {
-    if (Form) {
-      Form->QVLExchangeWasSaved = true;
-      Form->close();
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete Form.data();
+    CloseAndFreeForm(Form);
     QApplication::setWindowIcon(QIcon());
     Platform::SetProgramFolder("");
     ClearFormTestGlobals();

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -6,12 +9,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/Progress.h"
 #include "common/ui/Progress2Level.h"
+#include "support/ui/WindowFrame.h"
+#include "support/ui/X11Desktop.h"
 
 namespace {
 
@@ -312,6 +318,75 @@ TEST(Progress2LevelForm, EscPressesAVisibleCancelAndNeverHides) {
   EXPECT_TRUE(f.isVisible());
   f.OpenProgress2("z", 3, false);
   EXPECT_FALSE(f.WantToAbort);
+}
+
+// The two windows, each with the calls that open and close it as their callers do.
+struct TOpenedBy {
+  const char* Name;
+  QWidget* Window;
+  std::function<void()> Open, Close;
+};
+struct TBothWindows {
+  TProgressForm One;
+  TProgress2LevelForm Two;
+  const TOpenedBy Windows[2] = {
+      {"one-level", &One, [this] { One.OpenProgress("Analysing", 10, false); }, [this] { One.CloseProgress(); }},
+      {"two-level", &Two, [this] { Two.OpenProgress1("Opening Audio File: x.wav", 8, false); },
+       [this] { Two.CloseProgress1(); }},
+  };
+};
+
+// Under a window manager both are framed, and centred by the frame, as dialogs are: centred by
+// their inside they stood half a title bar too low. Shown again, they stand there still.
+TEST(ProgressForms, TheirFramesAreCentredOnTheScreen) {
+  const TBothWindows Both;
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  const auto Centred = [&](QSize Frame) { return CentredOn(Screen, Frame); };
+  for (const TOpenedBy& W : Both.Windows) {
+    for (int Showing = 1; Showing <= 2; ++Showing) {
+      SCOPED_TRACE(testing::Message() << W.Name << ", showing " << Showing);
+      W.Open();
+      const QRect Frame = FrameOnceAt(*W.Window, Centred);
+      ASSERT_FALSE(Frame.isEmpty()) << "the window system never framed the window";
+      EXPECT_GT(Frame.height(), W.Window->height());
+      EXPECT_EQ(Frame.topLeft(), Centred(Frame.size()));
+      W.Close();
+    }
+  }
+}
+
+// Counts the close requests a window receives.
+struct TCloseCount : QObject {
+  int Closes = 0;
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Close) ++Closes;
+    return false;
+  }
+};
+
+// A window manager draws a close button on them all the same; the work they report on goes on,
+// so a close, like Esc, leaves them shown.
+TEST(ProgressForms, TheWindowSystemsCloseIsRefused) {
+  const TBothWindows Both;
+  for (const TOpenedBy& W : Both.Windows) {
+    SCOPED_TRACE(W.Name);
+    W.Open();
+    ASSERT_TRUE(WaitUntilFramed(*W.Window));
+    TCloseCount Count;
+    W.Window->installEventFilter(&Count);
+    if (OnX11())
+      X11CloseAsTitleBarButton(*W.Window);
+    else
+      W.Window->windowHandle()->close();  // what a platform does on a close request
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count.Closes > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(W.Window->isVisible());
+    EXPECT_FALSE(W.Window->close());
+    EXPECT_TRUE(W.Window->isVisible());
+    W.Window->removeEventFilter(&Count);
+    W.Close();
+    EXPECT_FALSE(W.Window->isVisible());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ui/Input.h"
 #include "support/ui/WindowFrame.h"
+#include "support/ui/X11Desktop.h"
 
 namespace {
 
@@ -471,6 +473,31 @@ TEST_F(TextSliderTest, BoxFrameStaysFourPixelsInsideTheScreen) {
     EXPECT_EQ(inner, QSize(148, 41));
     EXPECT_EQ(frame.topLeft(), FourInside(frame.size()));
   }
+}
+
+// Minimised, the box leaves its owner blocked and the program looking hung, until the owner is
+// activated: by the window manager under X11 (Qt passes the owner's focus on to the box, where a
+// minimised box ignores it), as the platform reports it elsewhere. Under openbox the owner is
+// minimised with the box; a desktop that leaves it on the screen gives it the focus on a click.
+TEST_F(TextSliderTest, AMinimisedBoxComesBackWhenItsOwnerIsActivated) {
+  TShownSlider t;
+  bool Minimised = false, Back = false;
+  WhenBoxOpens([&](TTextSliderEditDlg* dlg) {
+    ASSERT_TRUE(WaitUntilFramed(*dlg));
+    dlg->showMinimized();
+    Minimised = QTest::qWaitFor([&] { return dlg->isMinimized(); });
+    if (OnX11())
+      X11FocusInAsWindowManager(t.Window);
+    else
+      t.Window.activateWindow();
+    Back = QTest::qWaitFor([&] { return !dlg->isMinimized() && dlg->windowHandle()->isExposed(); }, 5000);
+    dlg->CancelBitBtnClick();
+  });
+  QTest::mouseClick(t.Slider, Qt::RightButton);
+  EXPECT_TRUE(BoxSeen);
+  EXPECT_TRUE(Minimised);
+  EXPECT_TRUE(Back);
+  EXPECT_EQ(TextSliderEditDlg, nullptr);
 }
 
 TEST_F(TextSliderTest, EnterPressesTheFocusedButtonAndOkWhileNoOtherButtonHasTheFocus) {

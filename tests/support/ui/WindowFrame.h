@@ -17,3 +17,11 @@ bool WaitUntilFramed(QWidget& Window, int TimeoutMs = 10000);
 // system has told it, until the frame's top-left is Want(the frame's size), within TimeoutMs in
 // all. Returns the frame as it then stands; empty when no frame came.
 QRect FrameOnceAt(QWidget& Window, const std::function<QPoint(QSize)>& Want, int TimeoutMs = 10000);
+
+// The top-left of a frame of FrameSize centred on Screen, for a frame that fits 4 pixels inside
+// it: the screen's half and the frame's half are each rounded down. Worked out here, not by the
+// program's placement, so that a test of that placement does not take its result for granted.
+inline QPoint CentredOn(const QRect& Screen, QSize FrameSize) {
+  return Screen.topLeft() +
+         QPoint(Screen.width() / 2 - FrameSize.width() / 2, Screen.height() / 2 - FrameSize.height() / 2);
+}
