@@ -118,7 +118,7 @@ class TEditingFormTest : public testing::Test {
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
   TRecordingMessageBoxes Boxes;
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   QPointer<TAudioToMidiForm> Form;
   TDrumSong Drums;
 };
