@@ -267,19 +267,27 @@ TEST_F(BarFitTest, BarLengthKeepsTheProposalWhenNothingScores) {
 }
 
 TEST_F(BarFitTest, BarRunningPastTheAudioEndsAtTheLastFrame) {
+  // Beats every 22550 frames from frame 10000 in a song of 100000 frames, the fourth a cue just
+  // past the end, as the merge's 10 ms can leave one: a bar from 10000 fitted to them is 90200.
+  const std::vector<TCue> Beats = {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(32550), MakeCue(55100),
+                                   MakeCue(77650), MakeCue(100200)};
+  const std::vector<TCue> Few = {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(20000)};
   struct TCase {
+    const char* Name;
     uint32_t Frames;
+    const std::vector<TCue>& Cues;
     int32_t Start, Proposal, Expected;
   };
   const TCase Cases[] = {
-      {100000, 50000, 60000, 49999},
-      {100000, 10000, 89999, 89999},  // a barline on the last frame counts as at the end
-      {100000, 99999, 500, 1},        // a bar starting on the last frame keeps one frame
-      {0, 0, 88200, 1},               // so does a bar of a song without frames
+      {"a barline past the end", 100000, Few, 50000, 60000, 49999},
+      {"a barline on the frame count is at the end", 100000, Beats, 10000, 90000, 89999},
+      {"a barline on the last frame is not: the bar is fitted", 100000, Beats, 10000, 89999, 90200},
+      {"a bar starting on the last frame keeps one frame", 100000, Few, 99999, 500, 1},
+      {"so does a bar of a song without frames", 0, Few, 0, 88200, 1},
   };
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Frames);
-    auto Song = FitSong(C.Frames, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(20000)});
+    SCOPED_TRACE(C.Name);
+    auto Song = FitSong(C.Frames, C.Cues);
     int32_t Len = C.Proposal;
     Song->FindBestBarDur(8, 1, C.Start, Len);
     EXPECT_EQ(Len, C.Expected);
