@@ -226,6 +226,16 @@ TEST_F(BarFitTest, ConfidenceSumsTheBeatsFromClosenessOneHalf) {
   ASSERT_TRUE(Song->ScoreBarDurCandidates(8, 1, Start, 4 * S, Fit));
   const double Beat3 = (1.0 - 2.0 * (S / 8) / S) * (1.0 - 2.0 * (S / 8) / S);
   EXPECT_DOUBLE_EQ(Fit.Confidence[FBBD_MID_IDX], 1.0 + Beat3 + 1.0);
+
+  // Cues are measured from the bar start plus a whole number of frames: beats of 22051 frames
+  // have a half-beat of 11025.5, taken as 11026, so a cue exactly on a beat lies 11025 frames
+  // past that point and scores (11025 / 11025.5)^2, a little short of 1.
+  const int32_t Odd = 22051;
+  auto OddSong = FitSong(2000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(Start), MakeCue(Start + Odd),
+                                   MakeCue(Start + 5 * Odd)});
+  ASSERT_TRUE(OddSong->ScoreBarDurCandidates(8, 1, Start, 4 * Odd, Fit));
+  const double OnABeat = (11025 / 11025.5) * (11025 / 11025.5);
+  EXPECT_DOUBLE_EQ(Fit.Confidence[FBBD_MID_IDX], 2 * OnABeat);
 }
 
 TEST_F(BarFitTest, BarLengthInEighthNoteBeats) {
