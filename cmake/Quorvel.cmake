@@ -25,14 +25,15 @@ function(quorvel_library NAME DIR)
 endfunction()
 
 # quorvel_tests(FOLDER LIBS...): tests/FOLDER/*.cpp become tests_FOLDER; tests/FOLDER/ui/*.cpp become
-# tests_FOLDER_ui, run under Qt's offscreen platform with a QApplication.
+# tests_FOLDER_ui, run under Qt's offscreen platform with a QApplication. Every test needs the
+# fixture whose cleanup checks, after them, that none left files in the test programs' folder.
 function(quorvel_tests FOLDER)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${FOLDER}/*.cpp)
   if(_src)
     add_executable(tests_${FOLDER} ${_src})
     target_link_libraries(tests_${FOLDER} PRIVATE ${ARGN} quorvel_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(tests_${FOLDER} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+      PROPERTIES FIXTURES_REQUIRED QuorvelTestFolder ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   endif()
   if(QUORVEL_GUI)
     file(GLOB _ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${FOLDER}/ui/*.cpp)
@@ -47,7 +48,8 @@ function(quorvel_tests FOLDER)
       target_link_libraries(tests_${FOLDER}_ui PRIVATE ${ARGN} ${_uilibs} quorvel_testsupport_ui
         GTest::gtest GTest::gmock Qt6::Test)
       gtest_discover_tests(tests_${FOLDER}_ui DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+        PROPERTIES FIXTURES_REQUIRED QuorvelTestFolder
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
     endif()
   endif()
 endfunction()

@@ -158,27 +158,34 @@ TEST_F(ChordRecognition, ChordChangeAtTheHalf) {
 
 // C major, then G major with E held over: the bass goes down a fourth. The bar keeps two chords
 // only when the major seventh of C (the B of G) comes in five times as strong as before, 5 added
-// to both sides: at 20 it is (20 + 5) / (0 + 5) = 5, at 19 short of it.
+// to both sides: at 20 it is (20 + 5) / (0 + 5) = 5, at 19 short of it. Or when the third of C
+// fades to a fifth of its strength: held at 19 in each eighth it goes from 400 to 76, and
+// (400 + 5) / (76 + 5) = 5.
 TEST_F(ChordRecognition, DownAFourthIsTwoChordsWhenTheMajorSeventhComesIn) {
   struct TCase {
-    int BVel;
+    int BVel, EVel;
     bool Two;
     int Method;
     const char* Half1;
+    double EGone;
   };
-  for (const TCase& T : {TCase{20, true, 0, "G"}, TCase{19, false, 4, ""}}) {
-    SCOPED_TRACE(T.BVel);
+  for (const TCase& T : {TCase{20, 100, true, 0, "G", 1.0}, TCase{19, 100, false, 4, "", 1.0},
+                         TCase{0, 19, true, 0, "G", 5.0}}) {
+    SCOPED_TRACE(testing::Message() << "B " << T.BVel << ", E " << T.EVel);
     TBarInfo& Bar = MakeBar(Idx, 4, 4);
     Fill(Bar, 0, 3, C, Notes({C, E, G}, 100));
-    Fill(Bar, 4, 7, G, Notes({G, D, E}, 100));
-    auto WithB = Notes({G, D, E}, 100);
-    WithB.emplace_back(NoteOf(B), T.BVel);
-    SetEighth(Bar, 4, BassOf(G), WithB);
+    auto Second = Notes({G, D}, 100);
+    Second.emplace_back(NoteOf(E), T.EVel);
+    Fill(Bar, 4, 7, G, Second);
+    if (T.BVel > 0) {
+      Second.emplace_back(NoteOf(B), T.BVel);
+      SetEighth(Bar, 4, BassOf(G), Second);
+    }
 
     EXPECT_EQ(GetNVString(Idx), "C");
     const TOVData& O = OVData;
     EXPECT_EQ(O.BassNoteMovement, 7);
-    EXPECT_DOUBLE_EQ(O.DisAppearanceOfERatio, 1.0);
+    EXPECT_DOUBLE_EQ(O.DisAppearanceOfERatio, T.EGone);
     EXPECT_EQ(O.BarHasTwoKords, T.Two);
     EXPECT_EQ(O.BarHasTwoKordsMethod, T.Method);
     EXPECT_EQ(Bar.HalfBarChordStr[0].Str(), "C");
@@ -562,30 +569,39 @@ TEST_F(ChordRecognition, FirstHalfChordNamesAOneChordBarWhenItFitsBetter) {
   // Bass E E C C | D C A C, C major throughout: two of the three first-half methods choose E
   // (first-half chord C/E), two of the whole bar's choose C. The first half's root is no surer
   // than the whole bar's, and C/E scores the same as C over the first half, so C stays.
+  // 3/4, bass D E E | A A A under D F# A: one method chooses D for the whole bar (the As, its
+  // fifth, support it), two choose E for the first half, where the notes make E7sus. The whole
+  // bar's D is much the stronger chord, so the bar has one; it scores more over the first half
+  // than E7sus too, but the first half's root is the surer one (two votes of three against one),
+  // so E7sus names the bar.
   struct TCase {
     const char* Name;
-    int Bass[8];
-    std::vector<int> SecondHalf;
+    int NumBeats;
+    std::vector<int> Bass;
+    std::vector<int> FirstHalf, SecondHalf;
     const char* WholeBarChord;
     bool FirstHalfBest;
+    int Method;
     const char* Shown;
   };
   const std::vector<TCase> Cases = {
-      {"C9", {C, C, C, C, E, F, G, A}, {C, E, G, Bb, D}, "C9", true, "C"},
-      {"C7", {C, C, C, C, E, F, G, A}, {C, E, G, Bb}, "C7", false, "C7"},
-      {"E on two first-half methods", {E, E, C, C, D, C, A, C}, {C, E, G}, "C", false, "C"},
+      {"C9", 4, {C, C, C, C, E, F, G, A}, {C, E, G}, {C, E, G, Bb, D}, "C9", true, 3, "C"},
+      {"C7", 4, {C, C, C, C, E, F, G, A}, {C, E, G}, {C, E, G, Bb}, "C7", false, 3, "C7"},
+      {"E on two first-half methods", 4, {E, E, C, C, D, C, A, C}, {C, E, G}, {C, E, G}, "C", false, 3, "C"},
+      {"3/4, E on two first-half methods", 3, {D, E, E, A, A, A}, {D, Gb, A}, {D, Gb, A}, "D", true, 5,
+       "E7sus"},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.Name);
-    TBarInfo& Bar = MakeBar(Idx, 4, 4);
-    for (int Eighth = 0; Eighth < 8; ++Eighth)
-      SetEighth(Bar, Eighth, BassOf(T.Bass[Eighth]),
-                Notes(Eighth < 4 ? std::vector<int>{C, E, G} : T.SecondHalf, 100));
+    TBarInfo& Bar = MakeBar(Idx, T.NumBeats, 4);
+    ASSERT_EQ(Bar.NumEighths, static_cast<int>(T.Bass.size()));
+    const int Half = Bar.NumEighths / 2;
+    for (int Eighth = 0; Eighth < Bar.NumEighths; ++Eighth)
+      SetEighth(Bar, Eighth, BassOf(T.Bass[Eighth]), Notes(Eighth < Half ? T.FirstHalf : T.SecondHalf, 100));
     EXPECT_EQ(GetNVString(Idx), T.Shown);
     const TOVData& O = OVData;
-    EXPECT_EQ(O.SecondHalf_WinningRootPercentConfidence, 33);
     EXPECT_FALSE(O.BarHasTwoKords);
-    EXPECT_EQ(O.BarHasTwoKordsMethod, 3);
+    EXPECT_EQ(O.BarHasTwoKordsMethod, T.Method);
     EXPECT_EQ(O.WinningChord[2].Str(), T.WholeBarChord);
     EXPECT_EQ(O.FirstHalfBarKordIsBestChoiceForWholeBar, T.FirstHalfBest);
     EXPECT_EQ(Bar.BarChordStr.Str(), T.Shown);

@@ -226,6 +226,16 @@ TEST_F(BarFitTest, ConfidenceSumsTheBeatsFromClosenessOneHalf) {
   ASSERT_TRUE(Song->ScoreBarDurCandidates(8, 1, Start, 4 * S, Fit));
   const double Beat3 = (1.0 - 2.0 * (S / 8) / S) * (1.0 - 2.0 * (S / 8) / S);
   EXPECT_DOUBLE_EQ(Fit.Confidence[FBBD_MID_IDX], 1.0 + Beat3 + 1.0);
+
+  // Cues are measured from the bar start plus a whole number of frames: beats of 22051 frames
+  // have a half-beat of 11025.5, taken as 11026, so a cue exactly on a beat lies 11025 frames
+  // past that point and scores (11025 / 11025.5)^2, a little short of 1.
+  const int32_t Odd = 22051;
+  auto OddSong = FitSong(2000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(Start), MakeCue(Start + Odd),
+                                   MakeCue(Start + 5 * Odd)});
+  ASSERT_TRUE(OddSong->ScoreBarDurCandidates(8, 1, Start, 4 * Odd, Fit));
+  const double OnABeat = (11025 / 11025.5) * (11025 / 11025.5);
+  EXPECT_DOUBLE_EQ(Fit.Confidence[FBBD_MID_IDX], 2 * OnABeat);
 }
 
 TEST_F(BarFitTest, BarLengthInEighthNoteBeats) {
@@ -267,19 +277,27 @@ TEST_F(BarFitTest, BarLengthKeepsTheProposalWhenNothingScores) {
 }
 
 TEST_F(BarFitTest, BarRunningPastTheAudioEndsAtTheLastFrame) {
+  // Beats every 22550 frames from frame 10000 in a song of 100000 frames, the fourth a cue just
+  // past the end, as the merge's 10 ms can leave one: a bar from 10000 fitted to them is 90200.
+  const std::vector<TCue> Beats = {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(32550), MakeCue(55100),
+                                   MakeCue(77650), MakeCue(100200)};
+  const std::vector<TCue> Few = {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(20000)};
   struct TCase {
+    const char* Name;
     uint32_t Frames;
+    const std::vector<TCue>& Cues;
     int32_t Start, Proposal, Expected;
   };
   const TCase Cases[] = {
-      {100000, 50000, 60000, 49999},
-      {100000, 10000, 89999, 89999},  // a barline on the last frame counts as at the end
-      {100000, 99999, 500, 1},        // a bar starting on the last frame keeps one frame
-      {0, 0, 88200, 1},               // so does a bar of a song without frames
+      {"a barline past the end", 100000, Few, 50000, 60000, 49999},
+      {"a barline on the frame count is at the end", 100000, Beats, 10000, 90000, 89999},
+      {"a barline on the last frame is not: the bar is fitted", 100000, Beats, 10000, 89999, 90200},
+      {"a bar starting on the last frame keeps one frame", 100000, Few, 99999, 500, 1},
+      {"so does a bar of a song without frames", 0, Few, 0, 88200, 1},
   };
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Frames);
-    auto Song = FitSong(C.Frames, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(20000)});
+    SCOPED_TRACE(C.Name);
+    auto Song = FitSong(C.Frames, C.Cues);
     int32_t Len = C.Proposal;
     Song->FindBestBarDur(8, 1, C.Start, Len);
     EXPECT_EQ(Len, C.Expected);

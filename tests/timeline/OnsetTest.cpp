@@ -324,6 +324,7 @@ TEST_F(OnsetTest, SilentAndVeryShortSongsKeepOnlyStartMarkers) {
       {44100, {L}, M},           // silence: the first of the four markers survives
       {1984, {}, M},             // 45 ms: that marker lies less than 40 ms before the end
       {1323, {L, L, L, L}, 0},   // 30 ms: too short to detect, so nothing sets the spacing
+      {4 * L, {L, L, L, L}, 0},  // 40 ms, exactly four look-aheads: still too short
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Frames);

@@ -224,10 +224,12 @@ TEST_F(TempoTest, CorrectionMeasuresWholeBarsAndCarriesTheLastCorrection) {
 
 TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
   // 32 cues on an exact beat of 120 (so the last of them, cue 31, has a first-pass quarter of
-  // 22050 frames and a bar of b = 88200), then a few cues after it. Cue 31's bar window is b
+  // 22050 frames and a 4/4 bar of b = 88200), then a few cues after it. Cue 31's bar window is b
   // plus or minus a sixth of a quarter; a later cue beyond the window moves it one bar on, at
-  // most five bars out, and a cue inside counts as its distance less the bars moved.
-  const int32_t b = 88200;
+  // most five bars out, and a cue inside counts as its distance less the bars moved. The bar is
+  // the song's time signature's: in 3/4 it is b3 = 66150, and the mean match is over three
+  // quarter notes.
+  const int32_t b = 88200, b3 = 66150;
   struct TMatch {
     int32_t Dist, Bars;
   };
@@ -235,6 +237,7 @@ TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
     const char* Name;
     std::vector<int32_t> After;  // distances from cue 31
     std::vector<TMatch> Matches;
+    int32_t Numerator = 4;
   };
   const TCase Cases[] = {
       {"one and two bars", {b + 300, 2 * b - 500}, {{b + 300, 0}, {2 * b - 500, 1}}},
@@ -242,19 +245,23 @@ TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
        {3 * b + 500, 7 * b / 2, 4 * b - 700}, {{4 * b - 700, 3}}},
       {"five bars out is the farthest",
        {3 * b / 2, 5 * b / 2, 7 * b / 2, 9 * b / 2, 5 * b + 600, 11 * b / 2, 6 * b - 900}, {{5 * b + 600, 4}}},
+      {"three-four: one and two bars of three quarter notes", {b3 + 300, 2 * b3 - 500},
+       {{b3 + 300, 0}, {2 * b3 - 500, 1}}, 3},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::vector<TCue> Cues = EvenCues(32, 441, 22050);
     for (int32_t d : C.After) Cues.push_back(MakeCue(Cues[31].SampIdx + d));
     auto Song = MakeListSong(Cues.back().SampIdx + 100000, Cues);
+    // Chosen after the song was made, which set it to 4/4.
+    SetDefaultTimeSig(C.Numerator, 4);
     double FirstPass;
     Song->GuessTempo(31, 111, 130, FirstPass);
     ASSERT_EQ(FirstPass, 22050.0);
     Song->CalcTempoMap_CueTempos(111, 130);
     double Sum = 0;
-    for (const TMatch& M : C.Matches) Sum += M.Dist - M.Bars * b;
-    const double QuarterNote = Sum / (C.Matches.size() * 4.0);
+    for (const TMatch& M : C.Matches) Sum += M.Dist - M.Bars * 22050 * C.Numerator;
+    const double QuarterNote = Sum / (C.Matches.size() * C.Numerator);
     EXPECT_DOUBLE_EQ(Song->PCueAry[31].TempoQNDurInSamps, QuarterNote);
     EXPECT_DOUBLE_EQ(Song->PCueAry[31].Tempo, 44100 * 60.0 / QuarterNote);
   }

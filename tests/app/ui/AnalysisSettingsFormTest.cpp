@@ -23,6 +23,7 @@
 #include "app/ViewGeometry.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/EventLoop.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "common/Language.h"
@@ -35,7 +36,6 @@
 #include "platform/ui/Input.h"
 #include "support/AudioFixture.h"
 #include "support/ChordSong.h"
-#include "support/TempDir.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
@@ -124,7 +124,7 @@ class AnalysisSettingsForm : public testing::Test {
     return nullptr;
   }
 
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   TRecordingMessageBoxes Boxes;
   QPointer<TAudioToMidiForm> Form;
   TChordSong Song;

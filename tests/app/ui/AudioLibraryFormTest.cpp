@@ -79,7 +79,7 @@ class AudioLibrary : public testing::Test {
   }
   QString Caption(uint16_t Id) const { return QString::fromStdString(PS(Id)); }
 
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
   TRecordingMessageBoxes Boxes;

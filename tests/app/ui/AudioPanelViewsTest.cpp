@@ -21,6 +21,7 @@
 #include "app/Playback.h"
 #include "app/TempoText.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
@@ -31,7 +32,6 @@
 #include "platform/Clock.h"
 #include "platform/ui/Colors.h"
 #include "support/AudioFixture.h"
-#include "support/TempDir.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
@@ -203,7 +203,7 @@ class AudioPanelViews : public testing::Test {
 
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   TRecordingMessageBoxes Boxes;
   TAudioToMidiForm* Form = nullptr;
 };

@@ -132,7 +132,7 @@ class MainWindowPlayback : public testing::Test {
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
   TRecordingMessageBoxes Boxes;
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   QPointer<TAudioToMidiForm> Form;
 };
 

@@ -49,6 +49,7 @@
 #include "support/ChordSong.h"
 #include "support/TempDir.h"
 #include "timeline/BeatMapStretch.h"
+#include "timeline/HostExchange.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ class MainWindow : public testing::Test {
     return true;
   }
 
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   TRecordingMessageBoxes Boxes;
   QPointer<TAudioToMidiForm> Form;
 };
@@ -598,6 +599,8 @@ TEST_F(MainWindow, StartingWithoutExchangeFilesGivesTheEmptyWindow) {
   EXPECT_TRUE(FirstFormShowWasDone);
   // The one-shot start-up pass runs once the event queue has emptied.
   EXPECT_TRUE(RunEventLoopUntil([] { return !NeedToOpenFileAtStartup; }));
+  // No file was read at all: one without a song name would have set the version.
+  EXPECT_EQ(QVLExchange.FileVersion, -1);
   EXPECT_EQ(BeatMapStretch, nullptr);
   EXPECT_TRUE(InputName.empty());
   EXPECT_EQ(Form->windowTitle().toStdString(), PS(15317));

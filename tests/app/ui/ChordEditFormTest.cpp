@@ -18,7 +18,10 @@ class ChordEditing : public TEditingFormTest {
   void SetUp() override {
     TEditingFormTest::SetUp();
     LoadChordSong({"C", "Am", "F", "G", "C", "Dm"});
-    // Every bar analysed and named, as the analysis leaves a song.
+    NameEveryBar();
+  }
+  // Every bar analysed and named, as the analysis leaves a song.
+  void NameEveryBar() {
     for (int32_t B = 0; B < BarInfoAryNumBars; ++B) Form->AnalysisDriver->AnalyzeBar(B, false);
     Form->AssignCSRects();
   }
@@ -276,6 +279,35 @@ TEST_F(ChordEditing, RemoveAllChordEditsUnlocksEveryEditedBarAndAnalysesItAgain)
   EXPECT_EQ(BarInfoAry[2].BarChordStr.Str(), "kept");
   EXPECT_EQ(BarInfoAry[0].CSFlags & CSF_Bar1, CSF_Bar1);
   EXPECT_EQ(Form->InplaceEdit_State, 1);
+}
+
+// Bars whose analysis names two chords, one per half.
+class ChordEditingTwoChordBars : public ChordEditing {
+ protected:
+  void SetUp() override {
+    TEditingFormTest::SetUp();
+    LoadChordSong({"C", "Am", "F", "G"}, 2);
+    NameEveryBar();
+  }
+};
+
+TEST_F(ChordEditingTwoChordBars, RemovingTheOnlyEditOfASecondHalfBringsBackItsAnalysedChordAtOnce) {
+  // The bar's whole-bar chord stays, so the analysis alone would not name it again.
+  const TBarInfo& Bar = BarInfoAry[1];
+  const std::string Whole = Bar.BarChordStr.Str(), First = Bar.HalfBarChordStr[0].Str();
+  const std::string Named = Bar.HalfBarChordStr[1].Str();
+  const TChord NamedChord = Bar.HalfBarTChord[1];
+  ASSERT_FALSE(Named.empty());
+  Form->EnterInplaceEditing(1, 1, 1, {}, true);
+  ASSERT_TRUE(Commit("E7"));
+  ASSERT_EQ(Bar.HalfBarChordStr[1].Str(), "E7");
+  Form->CSRtClickPt = CellCentre(1, 1);
+  Form->CSRtClickMenu_UnEditChord_MI->trigger();
+  EXPECT_EQ(Bar.CSFlags & (CSF_LockWholeBar | CSF_LockFirstHalf | CSF_LockSecondHalf), 0u);
+  EXPECT_EQ(Bar.HalfBarChordStr[1].Str(), Named);
+  EXPECT_EQ(Bar.HalfBarTChord[1], NamedChord);
+  EXPECT_EQ(Bar.BarChordStr.Str(), Whole);
+  EXPECT_EQ(Bar.HalfBarChordStr[0].Str(), First);
 }
 
 class ChordEditingWithoutSong : public TEditingFormTest {};

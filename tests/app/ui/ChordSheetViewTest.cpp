@@ -19,6 +19,7 @@
 #include "app/AudioOutput.h"
 #include "app/ChordSheet.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/FormSongSetup.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
 #include "harmony/AnalysisDriver.h"
@@ -129,6 +130,7 @@ class LowerPanelViews : public testing::Test {
   }
 
   TRecordingMessageBoxes Boxes;
+  TTempProgramFolder Folder;
   TAudioToMidiForm* Form = nullptr;
 };
 

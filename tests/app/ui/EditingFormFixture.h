@@ -100,14 +100,22 @@ class TEditingFormTest : public testing::Test {
     FinishSong();
   }
 
-  // A song of the given chords, one per 4/4 bar, under a grid laid by hand on its bars.
-  void LoadChordSong(const std::vector<std::string>& Chords) {
-    TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, 120.0, 4410, Chords.size()));
-    const TChordSong Song = AddChordSong(Audio, 120.0, 4410, Chords);
+  // A song of the given chords, ChordsPerBar of them to a 4/4 bar of the grid laid by hand: with
+  // two, the song's own bars, played twice as fast, are the grid bars' halves.
+  void LoadChordSong(const std::vector<std::string>& Chords, int ChordsPerBar = 1) {
+    const double Tempo = 120.0 * ChordsPerBar;
+    TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, Tempo, 4410, Chords.size()));
+    TChordSong Song = AddChordSong(Audio, Tempo, 4410, Chords);
     ReadSong(Audio);
     BeatMapStretch->SampsPerMinute = Rate * 60.0;
     BeatMapStretch->SampsPerMs = Rate / 1000.0;
+    std::vector<int64_t> GridBars;
+    for (size_t B = 0; B < Song.BarStarts.size(); B += ChordsPerBar) GridBars.push_back(Song.BarStarts[B]);
+    Song.BarStarts = GridBars;
+    Song.BarFrames *= ChordsPerBar;
     LayChordSongGrid(Song);
+    // The eighths' loudness, which gives the analysed notes their velocities.
+    BeatMapStretch->CalcBarInfoRMS();
     BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
     FinishSong();
   }
@@ -118,7 +126,7 @@ class TEditingFormTest : public testing::Test {
   TFakeAudioBackend Fake;
   TAudioBackendInstall Install{Fake};
   TRecordingMessageBoxes Boxes;
-  TTempDir Dir;
+  TTempProgramFolder Dir;
   QPointer<TAudioToMidiForm> Form;
   TDrumSong Drums;
 };

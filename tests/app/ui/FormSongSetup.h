@@ -22,9 +22,11 @@
 #include "harmony/BackgroundAnalyzer.h"
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
+#include "platform/Folders.h"
 #include "support/AudioFixture.h"
 #include "support/ChordSong.h"
 #include "support/RecordingProgress.h"
+#include "support/TempDir.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
@@ -46,6 +48,14 @@ struct TLoadProbe {
       DuringLoad();
     };
   }
+};
+
+// A temporary folder that is the program's folder while it lives: the window reads the host's
+// exchange files there at its first idle pass and writes them there when it closes with a song,
+// so no test reads what another left in the test program's own folder.
+struct TTempProgramFolder : TTempDir {
+  TTempProgramFolder() { Platform::SetProgramFolder(Path().string()); }
+  ~TTempProgramFolder() { Platform::SetProgramFolder(""); }
 };
 
 // Every global the window, the song, the worker and the audio output keep between tests.

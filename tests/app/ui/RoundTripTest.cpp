@@ -239,8 +239,9 @@ TEST_F(RoundTrip, OkSendsTheGridAndTwoChordsPerBarBack) {
   ASSERT_TRUE(WindowEnds());
   // Bar one was never set: the warning, answered No, and no question at the close.
   ASSERT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{Bar1NotSet()});
-  EXPECT_EQ(Boxes.Asked[0].first.rfind(PS(15371) + "\n\n" + PS(15372) + "\n", 0), 0u);
-  EXPECT_NE(Boxes.Asked[0].first.find("\n\n" + PS(15484)), std::string::npos);
+  // Its lines, with an empty line between the paragraphs.
+  EXPECT_EQ(Boxes.Asked[0].first, PS(15371) + "\n\n" + PS(15372) + "\n" + PS(15373) + "\n\n" + PS(15374) + "\n\n" +
+                                      PS(15375) + "\n" + PS(15376) + "\n\n" + PS(15484));
 
   const std::vector<uint8_t> M = ReadAll(MainPath());
   const std::vector<uint8_t> S = ReadAll(SecondPath());
