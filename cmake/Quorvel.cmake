@@ -33,7 +33,7 @@ function(quorvel_tests FOLDER)
     add_executable(tests_${FOLDER} ${_src})
     target_link_libraries(tests_${FOLDER} PRIVATE ${ARGN} quorvel_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(tests_${FOLDER} DISCOVERY_TIMEOUT 60
-      PROPERTIES FIXTURES_REQUIRED QuorvelTestFolder ENVIRONMENT "QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+      PROPERTIES FIXTURES_REQUIRED QuorvelTestFolder)
   endif()
   if(QUORVEL_GUI)
     file(GLOB _ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${FOLDER}/ui/*.cpp)
@@ -48,8 +48,7 @@ function(quorvel_tests FOLDER)
       target_link_libraries(tests_${FOLDER}_ui PRIVATE ${ARGN} ${_uilibs} quorvel_testsupport_ui
         GTest::gtest GTest::gmock Qt6::Test)
       gtest_discover_tests(tests_${FOLDER}_ui DISCOVERY_TIMEOUT 60
-        PROPERTIES FIXTURES_REQUIRED QuorvelTestFolder
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+        PROPERTIES FIXTURES_REQUIRED QuorvelTestFolder ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
   endif()
 endfunction()
