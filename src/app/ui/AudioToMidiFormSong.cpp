@@ -57,6 +57,8 @@ void TAudioToMidiForm::FreeSong() {
 }
 
 bool TAudioToMidiForm::OpenWavInFile() {
+  // The song and its grid are replaced: a barline drag under way belongs to the old one.
+  EndBarlineDrag();
   Platform::TCursorGuard Hourglass;
   // The load is a command: input meant for the main window is dropped, and a close that
   // arrives while it runs waits for it. A load that ends without a ready song (an error escaping

@@ -20,6 +20,7 @@
 #include "app/ui/PaintBox.h"
 #include "app/ui/SetTimeSigDlgUnit.h"
 #include "common/ui/TextSlider2.h"
+#include "platform/Folders.h"
 #include "platform/ui/Input.h"
 #include "app/ui/EditingFormFixture.h"
 
@@ -547,6 +548,15 @@ const TDuringADrag ChangesDuringADrag[] = {
     {"Tab", true, KeyPress(Qt::Key_Tab)},
     {"F6", true, KeyPress(Qt::Key_F6)},
     {"FindBestDoubleTempo", true, [](TAudioToMidiForm& F) { F.AvgTempo_DoubleTempo_MI->trigger(); }},
+    // File > Open (Ctrl+O): another song, its first whole bar half a second later.
+    {"OpeningASong", true, [](TAudioToMidiForm& F) {
+       TAudioFixture Audio(44100, 1, 44100 * 34);
+       AddDrumSong(Audio, 120.0, 44100 * 3 / 2, 16, false);
+       const std::string Path = Platform::ProgramFolder() + "later start.wav";
+       ASSERT_TRUE(WriteAudioFile(Path, Audio));
+       OpenThroughFileDialog(F, Path);
+       ASSERT_TRUE(BeatMapStretch && BeatMapStretch->ReadyToGo.load());
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachChange, GridEditDuringADrag, testing::ValuesIn(ChangesDuringADrag),
