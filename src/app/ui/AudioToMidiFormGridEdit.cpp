@@ -75,9 +75,13 @@ void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int3
   EndBarlineDrag();
   // An open chord edit belongs to the bar that now holds its cell: it is committed first, as a
   // click elsewhere would, and before the worker is parked, since the commit processes window
-  // messages.
+  // messages. Input that arrives meanwhile is kept out, as during a command: a press on the
+  // ruler would start a drag whose release moves a barline of the grid changed here.
   if (InplaceEdit_State != 0) {
-    PossiblyStopInplaceEditing();
+    {
+      const TCommandScope Commit(*this);
+      PossiblyStopInplaceEditing();
+    }
     if (!SongIsReady()) return;
   }
   TBeatMapStretch& Song = *BeatMapStretch;

@@ -133,12 +133,11 @@ void TAudioToMidiForm::UpdateWaveDisplayAfterWaveLoad() {
   HorzScroll->setValue(0);
   ScrollSetsOutIdx = true;
 
-  THostBar1KeyTune Host;
-  {
-    std::lock_guard Lock(AnalysisLock);
-    // Every song starts from the default tempo-tracking range.
-    Host = SetUpSongTimeline(*Song);
-  }
+  // Every song starts from the default tempo-tracking range. The onset, tempo and grid steps
+  // update progress rows, which let window messages through, so the analysis lock is not held
+  // across them: the song is not ready until its opening ends, and the worker, the views and the
+  // commands leave it alone until then.
+  const THostBar1KeyTune Host = SetUpSongTimeline(*Song);
   if (Host.RecordUsed) {
     const QSignalBlocker Quiet(KeySigCombo);
     KeySigCombo->setCurrentIndex(SongKeyNum.load() - 1);

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -730,6 +731,29 @@ TEST_F(MainWindow, AGridEditRepaintsWithoutTheLockAndRestartsTheWorkerAfterwards
   EXPECT_EQ(LockFree, std::vector<bool>{true});
   EXPECT_EQ(WorkerBar, std::vector<int32_t>{BgndParkedBarIdx});
   EXPECT_EQ(BgndBarIdx(), 2);
+}
+
+// Every progress row of a song's opening, the onset, tempo and grid steps' among them, lets window
+// messages through, so none is shown with the analysis lock held.
+TEST_F(MainWindow, ASongOpensWithoutHoldingTheLockAtAnyProgressRow) {
+  TAudioFixture Audio(44100, 1, 44100 * 12);
+  AddDrumSong(Audio, 120.0, 44100, 5, false);
+  InputName = Dir.File("drums.wav");
+  ASSERT_TRUE(WriteAudioFile(InputName, Audio));
+  TRecordingProgress2Level Rows;
+  const TProgress2LevelInstall Install(Rows);
+  std::string Open;               // the row of the last opening
+  std::vector<std::string> Held;  // the rows of the calls made with the lock held
+  Rows.OnCall = [&](const TProgressCall& C) {
+    if (C.Kind == TProgressCall::Open1 || C.Kind == TProgressCall::Open2) Open = C.Text;
+    // The first is enough, and each costs the probe's wait.
+    if (Held.empty() && !AnalysisLockFreeForOthers()) Held.push_back(Open);
+  };
+  ASSERT_TRUE(Form->OpenWavInFile());
+  ASSERT_TRUE(BeatMapStretch->ReadyToGo.load());
+  const std::vector<TProgressCall> Opened = Rows.OfKind(TProgressCall::Open2);
+  ASSERT_TRUE(std::any_of(Opened.begin(), Opened.end(), [](const TProgressCall& C) { return C.Text == PS(15403); }));
+  EXPECT_EQ(Held, std::vector<std::string>{});
 }
 
 TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) {

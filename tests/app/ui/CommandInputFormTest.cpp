@@ -1,9 +1,10 @@
 // Input while a command runs. The song's opening, OK, Cancel, the close question, Estimate
-// Tuning, a tempo setting's relay and the repaint of a grid edit or of an analysis setting let
-// window messages through their progress rows, questions and repaints; input sent to the main
-// window there, and its menu actions fired there, leave the song alone, while the command's own
-// message boxes keep their keys. The window is not shown, so no background worker runs: the
-// worker's cursor is what the commands leave behind.
+// Tuning, a tempo setting's relay, the commit of a chord edit before a grid edit and the repaint
+// of a grid edit or of an analysis setting let window messages through their progress rows,
+// questions, commits and repaints; input sent to the main window there, and its menu actions
+// fired there, leave the song alone, while the command's own message boxes keep their keys. The
+// window is not shown, so no background worker runs: the worker's cursor is what the commands
+// leave behind.
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -539,5 +540,54 @@ TEST_F(CommandInputTest, AnOpenChordEditIsCommittedBeforeFileOpenReplacesTheSong
   EXPECT_NE(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
   EXPECT_EQ(BarInfoAry[ProbeBar].CSFlags & CSF_LockFirstHalf, 0u);
 }
+
+// A grid edit commits an open chord edit first, and the commit lets window messages through. A
+// press on the bar ruler there is kept out, as while a command runs: a drag it started would be
+// held over the grid the edit makes, and its release would move one of that grid's barlines.
+struct TGridEditOverAChord {
+  const char* Name;
+  int32_t PressedBarline;  // the barline pressed, counted from the probe bar
+  void (*Edit)(TAudioToMidiForm& Form);
+};
+void PrintTo(const TGridEditOverAChord& C, std::ostream* Os) { *Os << C.Name; }
+
+class GridEditOverAChord : public CommandInputTest, public testing::WithParamInterface<TGridEditOverAChord> {};
+
+TEST_P(GridEditOverAChord, APressOnTheRulerDuringTheCommitStartsNoDrag) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoTheProbeBarsChord("Bb7"));
+  // A tap here moves the probe bar's barline.
+  Form->BSetOutIdx(BarInfoAry[ProbeBar].EighthNoteSamp[1], false);
+  int32_t X = 0;
+  ASSERT_TRUE(Form->SampToHorzPixel(BarInfoAry[ProbeBar + GetParam().PressedBarline].EighthNoteSamp[0], X));
+  bool Pressed = false;
+  // Delivered where the edit first lets messages through: in the commit.
+  QTimer::singleShot(0, Form, [&] {
+    QTest::mousePress(Form->PosPB, Qt::LeftButton, Qt::NoModifier, QPoint(X, 5));
+    Pressed = true;
+  });
+  const std::vector<int32_t> Before = BarStarts();
+  GetParam().Edit(*Form);
+  ASSERT_TRUE(Pressed);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
+  EXPECT_NE(BarInfoAry[ProbeBar].CSFlags & CSF_LockFirstHalf, 0u);
+  const std::vector<int32_t> Made = BarStarts();
+  ASSERT_NE(Made, Before);
+  EXPECT_EQ(Form->PosPBTag, 0);
+  QTest::mouseRelease(Form->PosPB, Qt::LeftButton, Qt::NoModifier, QPoint(X, 5));
+  EXPECT_EQ(BarStarts(), Made);
+  EXPECT_EQ(Form->PosPBTag, 0);
+}
+
+const TGridEditOverAChord GridEditsOverAChord[] = {
+    {"Tap", 0, [](TAudioToMidiForm& F) {
+       QTest::mousePress(F.F8Button, Qt::LeftButton);
+       QTest::mouseRelease(F.F8Button, Qt::LeftButton);
+     }},
+    // Into the bar after the probe bar, at the audio popup's point.
+    {"InsertBarline", 2, [](TAudioToMidiForm& F) { F.AudRtClickMenu_InsertBarline_MI->trigger(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachEdit, GridEditOverAChord, testing::ValuesIn(GridEditsOverAChord),
+                         [](const testing::TestParamInfo<TGridEditOverAChord>& I) { return std::string(I.param.Name); });
 
 }  // namespace

@@ -87,6 +87,13 @@ class TEditingFormTest : public testing::Test {
     LoadChordSongInto(*Form, Dir.File("song.wav"), Chords, ChordsPerBar);
   }
 
+  // Every bar's barline, in order.
+  static std::vector<int32_t> BarStarts() {
+    std::vector<int32_t> Starts;
+    for (int32_t B = 0; B < BarInfoAryNumBars; ++B) Starts.push_back(BarInfoAry[B].EighthNoteSamp[0]);
+    return Starts;
+  }
+
   // The worker stands at bar BarIdx (and has not been parked).
   static void WorkerAt(int32_t BarIdx, int32_t EighthIdx = 3) { BgndCursor.store(PackBgndCursor({BarIdx, EighthIdx})); }
 

@@ -39,11 +39,6 @@ class GridEdit : public TEditingFormTest {
   }
 
   static int32_t BarStart(int32_t B) { return BarInfoAry[B].EighthNoteSamp[0]; }
-  static std::vector<int32_t> BarStarts() {
-    std::vector<int32_t> Starts;
-    for (int32_t B = 0; B < BarInfoAryNumBars; ++B) Starts.push_back(BarStart(B));
-    return Starts;
-  }
   static int32_t BarMiddle(int32_t B) { return BarStart(B) + BarInfoAry[B].BarDurSamps / 2; }
   // Half an eighth past an eighth of bar B: no onset of the drum song lies within 60 ms there.
   static int32_t BetweenEighths(int32_t B, int32_t Eighth) {
