@@ -258,6 +258,9 @@ struct TRun {
   int LicensedInFlight = 0;
   bool LicensedSinceSnapshot = false;
   std::vector<int32_t> SnapshotStarts;
+  // Ends of bar 0 seen while it was the partial first bar before bar one. Set Bar One at the
+  // song's start makes bar 0 bar one as it stands, however short.
+  std::set<int32_t> PartialFirstBarEnds;
 
   TRun(uint64_t Seed, int Steps, const std::vector<TUserAction>* Replay)
       : Seed(Seed), StepBudget(Steps), Replay(Replay), ActionRng(Seed), AnswerRng(Seed * 0x9E3779B97F4A7C15ull + 1) {
@@ -292,6 +295,19 @@ struct TRun {
   static QMenu* OpenPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
   bool Dragging() const {
     return PressedOn || (Form && (Form->PosPBTag != 0 || Form->CStripPBTag != 0 || Form->TrackingFineTune));
+  }
+  // What keeps the program from rest, for a report.
+  std::string UnderWay() const {
+    std::ostringstream S;
+    S << "steps nested " << StepNesting << ", questions " << QuestionsOpen;
+    if (QDialog* D = OpenDialog()) S << ", dialog " << D->metaObject()->className() << " '" << D->windowTitle().toStdString() << "'";
+    if (ProgressShown()) S << ", a progress window";
+    if (OpenPopup()) S << ", a popup";
+    if (PressedOn) S << ", a button held on " << PressedOn->metaObject()->className();
+    if (Form) S << ", ruler " << Form->PosPBTag << ", strip " << Form->CStripPBTag << ", slider " << Form->TrackingFineTune
+                << ", command " << Form->CommandIsRunning();
+    S << ", closed " << Closed() << ", ending " << Ending << ", ways out " << WayOutTries;
+    return S.str();
   }
   bool AtRest() const {
     return StepNesting == 0 && QuestionsOpen == 0 && !OpenDialog() && !ProgressShown() && !OpenPopup() && !Dragging() &&
@@ -398,7 +414,7 @@ struct TRun {
     static constexpr std::pair<int, TKind> Table[] = {
         {220, Key},    {420, Press},    {500, Move},   {590, Release}, {615, DoubleClick}, {635, Wheel},
         {705, Button}, {725, MenuItem}, {785, PopupItem}, {805, ListKey}, {820, Slider},  {830, Radio},
-        {900, Clock},  {950, Worker},   {985, Typing}, {997, ScrollClick}, {1000, WayOut}};
+        {900, Clock},  {950, Worker},   {985, Typing}, {999, ScrollClick}, {1000, WayOut}};
     for (const auto& [Upto, K] : Table)
       if (P < Upto) {
         A.Kind = K;
@@ -409,8 +425,7 @@ struct TRun {
 
   // ---- Steps
   void ScheduleStep() {
-    const int Delay = static_cast<int>(ActionRng() % 3);
-    QTimer::singleShot(Delay, Form ? static_cast<QObject*>(Form.data()) : qApp, [this] { Step(); });
+    QTimer::singleShot(1, Form ? static_cast<QObject*>(Form.data()) : qApp, [this] { Step(); });
   }
 
   void Step() {
@@ -592,10 +607,11 @@ struct TRun {
         QWidget* W = View(A.A);
         if (!W) break;
         const QPoint At = PointOn(W, A.B);
-        // As Qt sends it: press, release, double click, release.
-        QTest::mousePress(W, Qt::LeftButton, {}, At);
-        if (W) QTest::mouseRelease(W, Qt::LeftButton, {}, At);
-        if (W) QTest::mouseDClick(W, Qt::LeftButton, {}, At);
+        // As the window system sends it: press, release, double click, release. QTest's double
+        // click sends the first three.
+        QPointer<QWidget> To = W;
+        QTest::mouseDClick(W, Qt::LeftButton, {}, At);
+        if (To) QTest::mouseRelease(To, Qt::LeftButton, {}, At);
         break;
       }
       case Wheel: {
@@ -894,6 +910,7 @@ struct TRun {
       LicensedSinceSnapshot = false;
     }
     SnapshotStarts = std::move(Starts);
+    if (QVL_Bar1_BarIdx > 0 && BarInfoAryNumBars > 1) PartialFirstBarEnds.insert(BarInfoAry[1].EighthNoteSamp[0]);
   }
 
   void CheckAtRest() {
@@ -924,7 +941,8 @@ struct TRun {
           << QVL_Bar1_BarIdx << " at " << QVL_Bar1Samp << "; ";
     // Up to the last barline the user set, no bar untouched by a tap, an insert, a delete or a
     // time-signature change is shorter than an eighth at the average tempo, less the 60 ms a
-    // dropped barline may snap to an onset. The partial first bar before bar one may be shorter.
+    // dropped barline may snap to an onset. The partial first bar before bar one may be shorter,
+    // also once Set Bar One at the start has made it bar one.
     if (AverageTempo > 0) {
       const double Shortest = Song->SampsPerMinute / (2.0 * AverageTempo) - 0.06 * Song->SampRate;
       int32_t LastSet = N - 1;
@@ -933,8 +951,10 @@ struct TRun {
         const TBarInfo& Bar = BarInfoAry[B];
         const int32_t End = BarInfoAry[B + 1].EighthNoteSamp[0];
         if (TouchedFrames.count(Bar.EighthNoteSamp[0]) || TouchedFrames.count(End)) continue;
+        if (B == 0 && PartialFirstBarEnds.count(End)) continue;
         if (End - Bar.EighthNoteSamp[0] < Shortest)
-          Why << "bar " << B << " is " << End - Bar.EighthNoteSamp[0] << " frames long, shorter than an eighth; ";
+          Why << "bar " << B << " is " << End - Bar.EighthNoteSamp[0] << " frames long, shorter than an eighth at "
+              << AverageTempo << " BPM; ";
       }
     }
     if (PlayState.load() != 2) {
@@ -991,13 +1011,19 @@ struct TRun {
       for (int32_t B = 0; B < N; ++B) {
         const TBarInfo& Bar = BarInfoAry[B];
         const TQVLBar& Q = X.QVLBarAry[B];
-        bool Same = Q.NumEighths == Bar.NumEighths && (Q.IsGBL != 0) == Bar.IsGBL && X.CSFlagsAry[B] == Bar.CSFlags;
+        std::string Diff;
+        if (Q.NumEighths != Bar.NumEighths) Diff += " eighths";
+        if ((Q.IsGBL != 0) != Bar.IsGBL) Diff += " user barline";
+        if (X.CSFlagsAry[B] != Bar.CSFlags) Diff += " flags";
         for (int E = 0; E < std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar); ++E)
-          Same = Same && Q.EighthNoteMs[E] == Bar.EighthNoteSamp[E] * 1000.0 / Rate;
+          if (Q.EighthNoteMs[E] != Bar.EighthNoteSamp[E] * 1000.0 / Rate) {
+            Diff += " eighth " + std::to_string(E);
+            break;
+          }
         const TChord First = Form && Form->ShowBarChordsOnly ? Bar.BarTChord : Bar.HalfBarTChord[0];
-        Same = Same && std::memcmp(&Q.TChords[0], &First, sizeof First) == 0;
-        if (!Same) {
-          Why << "bar " << B << " was sent otherwise than it stands; ";
+        if (std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
+        if (!Diff.empty()) {
+          Why << "bar " << B << " was sent otherwise than it stands:" << Diff << "; ";
           break;
         }
       }
@@ -1060,6 +1086,8 @@ bool TWatchedApplication::notify(QObject* Receiver, QEvent* Event) {
 
 void SetUpFuzzProcess() {
   InitKordStuff();
+  // The run goes on after each seed's window has closed.
+  QApplication::setQuitOnLastWindowClosed(false);
   // The program's own progress windows and dialogs, as the start routine makes them.
   static auto* Progress = new TProgressForm;
   static auto* Progress2 = new TProgress2LevelForm;
@@ -1078,13 +1106,16 @@ TFuzzSeedResult RunFuzzSeed(uint64_t Seed, int Steps, const std::vector<TUserAct
     Run->Fault("the song could not be set up");
   } else {
     Run->ScheduleStep();
-    // A seed that runs away is ended: its steps are the fault.
-    QTimer::singleShot(120000, qApp, [&] {
+    // A seed that runs away is ended: its steps are the fault. The timer ends with the seed.
+    QTimer Watchdog;
+    Watchdog.setSingleShot(true);
+    QObject::connect(&Watchdog, &QTimer::timeout, [&] {
       if (!Run->Finished) {
-        Run->Fault("the seed did not end within two minutes");
+        Run->Fault("the seed did not end within a minute: " + Run->UnderWay());
         Run->Finish();
       }
     });
+    Watchdog.start(60000);
     QApplication::exec();
   }
   // As the start routine once its event loop has returned.
@@ -1117,6 +1148,16 @@ std::vector<TUserAction> ShrinkFuzzSeed(uint64_t Seed, const std::vector<TUserAc
     return std::any_of(R.Faults.begin(), R.Faults.end(), [&](const std::string& F) { return KindOf(F) == Want; });
   };
   std::vector<TUserAction> Best = Actions;
+  // The shortest failing start of the list first: what comes after the fault rarely matters.
+  size_t Lo = 0, Hi = Best.size();
+  while (Lo + 1 < Hi) {
+    const size_t Mid = (Lo + Hi) / 2;
+    if (Fails(std::vector<TUserAction>(Best.begin(), Best.begin() + static_cast<std::ptrdiff_t>(Mid))))
+      Hi = Mid;
+    else
+      Lo = Mid;
+  }
+  if (Hi < Best.size()) Best.resize(Hi);
   // Removing chunks, halving their size, then single actions until none can go.
   for (size_t Chunk = std::max<size_t>(1, Best.size() / 2); Chunk >= 1; Chunk /= 2) {
     bool Removed = true;

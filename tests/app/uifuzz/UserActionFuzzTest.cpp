@@ -19,13 +19,15 @@ std::string Report(const TFuzzSeedResult& R) {
   return S;
 }
 
-// Seeds 1 to 8 start from a song set up in the window, seed 8 through the host's files as the
-// program starts; 300 steps each.
+// Seeds 1 to 16, of which 8 and 16 open the song through the host's files as the program starts
+// and the rest start from a song set up in the window; up to 300 steps each, fewer when the
+// seed's actions leave the window first.
 TEST(UserActionFuzz, EveryInvariantHoldsOverTheFixedSeeds) {
   constexpr int Steps = 300;
+  constexpr uint64_t Seeds = 16;
   int Total = 0, Deep = 0;
   const auto Start = std::chrono::steady_clock::now();
-  for (uint64_t Seed = 1; Seed <= 8; ++Seed) {
+  for (uint64_t Seed = 1; Seed <= Seeds; ++Seed) {
     const TFuzzSeedResult R = RunFuzzSeed(Seed, Steps);
     Total += R.Steps;
     Deep += R.DeepSteps;
@@ -33,10 +35,39 @@ TEST(UserActionFuzz, EveryInvariantHoldsOverTheFixedSeeds) {
     EXPECT_GT(R.Steps, 0) << Report(R);
   }
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  std::printf("[ fuzz     ] 8 seeds, %d steps (%d at depth 1 or more) in %.1f s\n", Total, Deep, Seconds);
+  std::printf("[ fuzz     ] %d seeds, %d steps (%d at depth 1 or more) in %.1f s\n", static_cast<int>(Seeds), Total, Deep,
+              Seconds);
   // A driver that never sends input while something is under way tests nothing of what it is for.
   EXPECT_GT(Deep, Total / 10);
 }
+
+// A sequence the fuzzer found and shrank, replayed with the answers of its seed.
+struct TShrunkCase {
+  const char* Name;
+  uint64_t Seed;
+  std::vector<TUserAction> Actions;
+};
+void PrintTo(const TShrunkCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class ShrunkSequence : public testing::TestWithParam<TShrunkCase> {};
+
+TEST_P(ShrunkSequence, EveryInvariantHolds) {
+  const TShrunkCase& C = GetParam();
+  const TFuzzSeedResult R = RunFuzzSeed(C.Seed, static_cast<int>(C.Actions.size()), &C.Actions);
+  EXPECT_TRUE(R.Faults.empty()) << Report(R);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
+                         testing::Values(
+                             // F8 lays the grid from a first bar one; Set Bar One then, near the start.
+                             TShrunkCase{"BarOneNearTheStartAfterAFirstTap", 124,
+                                         {{0, 39329, 33942},   // Key: Page Up on the numerator list
+                                          {6, 10003, 7496},    // Button: F8
+                                          {12, 34951, 47820},  // Clock: 411 ms
+                                          {0, 46328, 58355},   // Key: previous track
+                                          {6, 26382, 22639}}}  // Button: Set Bar 1, right button
+                             ),
+                         [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
 
