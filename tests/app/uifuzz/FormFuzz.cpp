@@ -38,6 +38,7 @@
 #include <thread>
 
 #include "app/AudioOutput.h"
+#include "app/BarRuler.h"
 #include "app/FakeAudioBackend.h"
 #include "app/Playback.h"
 #include "app/RecordingShell.h"
@@ -107,6 +108,11 @@ const TKeyChoice Keys[] = {
     {Qt::Key_MediaTogglePlayPause, {}}, {Qt::Key_7, {}}, {Qt::Key_M, {}},
 };
 constexpr int KeyCount = static_cast<int>(std::size(Keys));
+uint16_t KeyIndex(int Key) {
+  for (int I = 0; I < KeyCount; ++I)
+    if (Keys[I].Key == Key) return static_cast<uint16_t>(I);
+  return 0;
+}
 
 // Texts typed into the chord editor or a dialog's box: chords, numbers and text that is neither.
 const char* const Texts[] = {"C", "Am7", "F#m7b5", "Bb/D", "G7sus", "Xq", "", "  ", "C//", "12", "-5", "0", "99999", "abc"};
@@ -252,15 +258,15 @@ struct TRun {
   // The last send-back decision: OK or a Yes to the close question sends the results accepted,
   // a No to it and a Yes to Cancel's question sends them not accepted.
   bool DecidedAccepted = true;
-  // Barline frames a tap, Insert Barline, Delete Bar or a time-signature change has put or
-  // touched: the bars that start or end there may rightly be short.
-  std::set<int32_t> TouchedFrames;
+  // Bars (first and last frame) as a tap, Insert Barline, Delete Bar or a time-signature change
+  // made them: such a bar may rightly be short, until anything else changes it.
+  std::set<std::pair<int32_t, int32_t>> TouchedBars;
   int LicensedInFlight = 0;
   bool LicensedSinceSnapshot = false;
   std::vector<int32_t> SnapshotStarts;
-  // Ends of bar 0 seen while it was the partial first bar before bar one. Set Bar One at the
-  // song's start makes bar 0 bar one as it stands, however short.
-  std::set<int32_t> PartialFirstBarEnds;
+  // Bar 0 was seen as a partial first bar shorter than an eighth. Set Bar One at the song's start
+  // makes it bar one as it stands, and the barlines after it may then be moved as any others.
+  bool ShortPartialFirstBar = false;
 
   TRun(uint64_t Seed, int Steps, const std::vector<TUserAction>* Replay)
       : Seed(Seed), StepBudget(Steps), Replay(Replay), ActionRng(Seed), AnswerRng(Seed * 0x9E3779B97F4A7C15ull + 1) {
@@ -330,7 +336,9 @@ struct TRun {
     LoadChordSongInto(*Form, Dir.File("song.wav"), Chords, 1 + static_cast<int>(Seed % 2));
     if (!BeatMapStretch || !BeatMapStretch->ReadyToGo) return false;
     FirstFormShowWasDone = true;
-    // As an opening ends: the worker starts from the first bar.
+    // As an opening ends: the song's average tempo (the grid's bars are 4/4 at 120 quarter notes
+    // a minute), and the worker starts from the first bar.
+    AverageTempo = 120.0;
     BgndRestartFromStart();
     Form->UserHasDefinedTheBar1 = Seed % 3 == 0;
     return true;
@@ -405,7 +413,21 @@ struct TRun {
     TUserAction A;
     A.A = static_cast<uint16_t>(ActionRng());
     A.B = static_cast<uint16_t>(ActionRng());
-    // A held button moves or comes up soon, as a user's would; other input may come between.
+    // A barline held on the ruler is moved, and meets the keys that change the grid, more often
+    // than chance would have it: that is where a drag and an edit meet.
+    if (Form && Form->PosPBTag != 0 && PressedOn == Form->PosPB && P < 800) {
+      if (P < 350) {
+        A.Kind = Move;
+      } else if (P < 650) {
+        static const int GridKeys[] = {Qt::Key_F6, Qt::Key_F8, Qt::Key_Tab, Qt::Key_Plus};
+        A.Kind = Key;
+        A.A = KeyIndex(GridKeys[P % 4]);
+      } else {
+        A.Kind = Release;
+      }
+      return A;
+    }
+    // Any other held button moves or comes up soon, as a user's would.
     if (PressedOn && P < 500) {
       A.Kind = P < 250 ? Release : Move;
       return A;
@@ -495,7 +517,8 @@ struct TRun {
 
   // ---- The views and controls a user reaches
   std::vector<QWidget*> Views() const {
-    return {Form->WavPB, Form->PosPB, Form->CStripPB, Form->LocMarkerSpdBut, Form->CSheetPB, Form->NotesPB};
+    // The ruler twice: its barlines are where most edits begin.
+    return {Form->WavPB, Form->PosPB, Form->CStripPB, Form->LocMarkerSpdBut, Form->CSheetPB, Form->NotesPB, Form->PosPB};
   }
   static bool Reachable(QWidget* W) { return W && !W->isHidden() && W->isEnabled(); }
   QWidget* View(uint16_t I) {
@@ -518,11 +541,10 @@ struct TRun {
     return {std::clamp(X, 0, Wd - 1), std::clamp(Y, 0, H - 1)};
   }
 
+  // A tap once bar one is set (before, it lays the whole grid); the popup's Insert Barline,
+  // Delete Bar and time-signature items are licensed as they are clicked.
   bool IsLicensed(const TUserAction& A) const {
-    if (!Form || !Form->UserHasDefinedTheBar1) {
-      // Before bar one is set a tap lays the whole grid from it.
-      if (A.Kind != PopupItem) return false;
-    }
+    if (!Form || !Form->UserHasDefinedTheBar1) return false;
     switch (A.Kind) {
       case Key: {
         const int K = Keys[A.A % KeyCount].Key;
@@ -530,11 +552,13 @@ struct TRun {
       }
       case Button:
         return A.A % 10 == 3;  // F8
-      case PopupItem:
-        return true;  // Insert Barline, Delete Bar, a range's time signature among them
       default:
         return false;
     }
+  }
+  bool LicensedItem(const QAction* A) const {
+    return A == Form->AudRtClickMenu_InsertBarline_MI || A == Form->AudRtClickMenu_DeleteBar_MI ||
+           A == Form->AudRtClickMenu_ChangeTimesig_MI;
   }
 
   void SendKey(QWidget* To, const TKeyChoice& K, Qt::KeyboardModifiers Extra) {
@@ -592,7 +616,12 @@ struct TRun {
       case Move: {
         QWidget* W = PressedOn ? PressedOn.data() : View(A.B);
         if (!W) break;
-        const QPoint At = PointOn(W, A.A);
+        QPoint At = PointOn(W, A.A);
+        // A barline held on the ruler is mostly moved inside the range the drag allows, where a
+        // user moves it; the rest of the time anywhere.
+        if (W == Form->PosPB && Form->PosPBTag != 0 && (A.A & 3) != 0 && MaxMouseMoveBarTrackPixel > MinMouseMoveBarTrackPixel)
+          At.setX(MinMouseMoveBarTrackPixel +
+                  static_cast<int>((A.A >> 2) % static_cast<unsigned>(MaxMouseMoveBarTrackPixel - MinMouseMoveBarTrackPixel + 1)));
         QMouseEvent E(QEvent::MouseMove, At, W->mapToGlobal(At), Qt::NoButton,
                       PressedOn ? Qt::MouseButtons(PressedButton) : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(W, &E);
@@ -739,7 +768,16 @@ struct TRun {
         M = Sub;
         continue;
       }
+      const bool Licensed = LicensedItem(A);
+      if (Licensed) {
+        ++LicensedInFlight;
+        LicensedSinceSnapshot = true;
+      }
       QTest::mouseClick(M, Qt::LeftButton, {}, R.center());
+      if (Licensed) {
+        --LicensedInFlight;
+        LicensedSinceSnapshot = true;
+      }
       return;
     }
   }
@@ -893,24 +931,21 @@ struct TRun {
     std::vector<int32_t> Starts;
     for (int32_t B = 0; B <= std::min(BarInfoAryNumBars, MaxBarIdx); ++B) Starts.push_back(BarInfoAry[B].EighthNoteSamp[0]);
     if (LicensedSinceSnapshot || LicensedInFlight > 0) {
-      const std::set<int32_t> Old(SnapshotStarts.begin(), SnapshotStarts.end());
-      for (int32_t S : Starts)
-        if (!Old.count(S)) TouchedFrames.insert(S);
-      // A removed barline touches the bar that now spans its place.
-      const std::set<int32_t> New(Starts.begin(), Starts.end());
-      for (size_t I = 0; I < SnapshotStarts.size(); ++I)
-        if (!New.count(SnapshotStarts[I])) {
-          for (size_t J = 1; J < Starts.size(); ++J)
-            if (Starts[J] > SnapshotStarts[I]) {
-              TouchedFrames.insert(Starts[J - 1]);
-              TouchedFrames.insert(Starts[J]);
-              break;
-            }
-        }
+      std::set<std::pair<int32_t, int32_t>> Old;
+      for (size_t I = 0; I + 1 < SnapshotStarts.size(); ++I) Old.emplace(SnapshotStarts[I], SnapshotStarts[I + 1]);
+      for (size_t I = 0; I + 1 < Starts.size(); ++I)
+        if (!Old.count({Starts[I], Starts[I + 1]})) TouchedBars.emplace(Starts[I], Starts[I + 1]);
       LicensedSinceSnapshot = false;
     }
     SnapshotStarts = std::move(Starts);
-    if (QVL_Bar1_BarIdx > 0 && BarInfoAryNumBars > 1) PartialFirstBarEnds.insert(BarInfoAry[1].EighthNoteSamp[0]);
+    if (QVL_Bar1_BarIdx > 0 && BarInfoAryNumBars > 1 && AverageTempo > 0 &&
+        BarInfoAry[1].EighthNoteSamp[0] - BarInfoAry[0].EighthNoteSamp[0] < ShortestBar(*BeatMapStretch))
+      ShortPartialFirstBar = true;
+  }
+
+  // An eighth at the average tempo, less the 60 ms a dropped barline may snap to an onset.
+  static double ShortestBar(const TBeatMapStretch& Song) {
+    return Song.SampsPerMinute / (2.0 * AverageTempo) - 0.06 * Song.SampRate;
   }
 
   void CheckAtRest() {
@@ -944,18 +979,22 @@ struct TRun {
     // dropped barline may snap to an onset. The partial first bar before bar one may be shorter,
     // also once Set Bar One at the start has made it bar one.
     if (AverageTempo > 0) {
-      const double Shortest = Song->SampsPerMinute / (2.0 * AverageTempo) - 0.06 * Song->SampRate;
+      const double Shortest = ShortestBar(*Song);
       int32_t LastSet = N - 1;
       while (LastSet > 0 && !BarInfoAry[LastSet].IsGBL) --LastSet;
+      int32_t Short = 0;
       for (int32_t B = QVL_Bar1_BarIdx == 0 ? 0 : 1; B < LastSet; ++B) {
         const TBarInfo& Bar = BarInfoAry[B];
         const int32_t End = BarInfoAry[B + 1].EighthNoteSamp[0];
-        if (TouchedFrames.count(Bar.EighthNoteSamp[0]) || TouchedFrames.count(End)) continue;
-        if (B == 0 && PartialFirstBarEnds.count(End)) continue;
-        if (End - Bar.EighthNoteSamp[0] < Shortest)
+        if (TouchedBars.count({Bar.EighthNoteSamp[0], End})) continue;
+        if (B == 0 && ShortPartialFirstBar) continue;
+        if (End - Bar.EighthNoteSamp[0] >= Shortest) continue;
+        if (Short++ == 0)
           Why << "bar " << B << " is " << End - Bar.EighthNoteSamp[0] << " frames long, shorter than an eighth at "
-              << AverageTempo << " BPM; ";
+              << AverageTempo << " BPM";
       }
+      if (Short > 1) Why << " (and " << Short - 1 << " bars more)";
+      if (Short > 0) Why << "; ";
     }
     if (PlayState.load() != 2) {
       const int32_t At = CalcRTSampLoc(*Song);
