@@ -283,6 +283,7 @@ struct TRun {
     if (FaultKinds.insert(Kind).second && Result.Faults.size() < 8) Result.Faults.push_back(What);
   }
   std::set<std::string> FaultKinds;
+  bool LockHeldSeen = false;
   bool Closed() const { return Fake.TerminateCount > 0; }
 
   // ---- Where things stand
@@ -459,7 +460,11 @@ struct TRun {
       int& N;
       ~TOut() { --N; }
     } Out{StepNesting};
-    if (!LockProbe.Free()) Fault("the analysis lock is held while window messages are processed");
+    // Once seen, not looked for again: each look waits while the lock is held.
+    if (!LockHeldSeen && !LockProbe.Free()) {
+      LockHeldSeen = true;
+      Fault("the analysis lock is held while window messages are processed");
+    }
     if (Closed()) {
       AfterClose();
       return;

@@ -59,6 +59,26 @@ TEST_P(ShrunkSequence, EveryInvariantHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                          testing::Values(
+                             // The host's song opens with the steps firing inside its progress
+                             // rows, which let window messages through: the opening laid the
+                             // song's timeline holding the analysis lock there.
+                             TShrunkCase{"StepsDuringTheHostsOpening", 8, {}},
+                             // A barline held on the ruler and moved, then a tap: the release
+                             // dropped the held barline next to the tapped one, leaving a bar of
+                             // one frame.
+                             TShrunkCase{"ATapDuringADrag", 15,
+                                         {{0, 7288, 47675},    // Key
+                                          {1, 52891, 50548},   // Press
+                                          {2, 34802, 34881},   // Move
+                                          {3, 1356, 7896},     // Release
+                                          {0, 14590, 38125},   // Key
+                                          {0, 41646, 42785},   // Key
+                                          {4, 10366, 2508},    // DoubleClick
+                                          {3, 31222, 52035},   // Release
+                                          {1, 24765, 40711},   // Press: near a barline of the ruler
+                                          {2, 13563, 29883},   // Move: inside the drag's range
+                                          {0, 22, 15539},      // Key: keypad +, a tap
+                                          {16, 16141, 27097}}},  // WayOut
                              // F8 lays the grid from a first bar one; Set Bar One then, near the start.
                              TShrunkCase{"BarOneNearTheStartAfterAFirstTap", 124,
                                          {{0, 39329, 33942},   // Key: Page Up on the numerator list
