@@ -267,6 +267,8 @@ struct TRun {
   // Bar 0 was seen as a partial first bar shorter than an eighth. Set Bar One at the song's start
   // makes it bar one as it stands, and the barlines after it may then be moved as any others.
   bool ShortPartialFirstBar = false;
+  bool DropInheritsPace = false;  // the last drop laid the bars after it at a licensed bar's pace
+  int32_t DropFrom = 0;           // ... from this frame on
 
   TRun(uint64_t Seed, int Steps, const std::vector<TUserAction>* Replay)
       : Seed(Seed), StepBudget(Steps), Replay(Replay), ActionRng(Seed), AnswerRng(Seed * 0x9E3779B97F4A7C15ull + 1) {
@@ -601,6 +603,12 @@ struct TRun {
       Popup->close();
       return;
     }
+    // The mouse holds its button where it was pressed: it moves or comes up, and the keyboard
+    // and the window manager's close box stay free.
+    const bool MouseAction = A.Kind == DoubleClick || A.Kind == Wheel || A.Kind == Button || A.Kind == MenuItem ||
+                             A.Kind == PopupItem || A.Kind == ListKey || A.Kind == Slider || A.Kind == Radio ||
+                             A.Kind == ScrollClick || (A.Kind == WayOut && A.A % 4 != 3);
+    if (PressedOn && MouseAction) return;
     switch (A.Kind) {
       case Key:
         SendKey(KeyTarget(A.B), Keys[A.A % KeyCount], (A.B & 1) ? Qt::ShiftModifier : Qt::NoModifier);
@@ -731,11 +739,33 @@ struct TRun {
 
   void ReleaseHeld() {
     if (!PressedOn) return;
+    // A barline dropped on the ruler: it may go no further than the ruler lets it in the grid it
+    // is dropped on, from the second eighth of the bar before it to the last eighth of its own
+    // bar, give or take the 60 ms it may snap to an onset. And it lays the bars after it out
+    // afresh at the pace of the bars before it: after a bar that a licensed edit made short,
+    // they may be short too, and so may the bar it ends.
+    bool Drop = false;
+    int32_t MinFrame = 0, MaxFrame = 0;
+    if (PressedOn == Form->PosPB && Form->PosPBTag != 0 && Form->UserHasDefinedTheBar1 && MouseMoveBarIdx >= 1 &&
+        MouseMoveBarIdx < BarInfoAryNumBars && BeatMapStretch) {
+      const int32_t I = MouseMoveBarIdx;
+      const int32_t Snap = static_cast<int32_t>(0.06 * BeatMapStretch->SampRate) + 1;
+      const TBarInfo& Own = BarInfoAry[I];
+      Drop = true;
+      MinFrame = BarInfoAry[I - 1].EighthNoteSamp[1] - Snap;
+      MaxFrame = Own.EighthNoteSamp[std::clamp(Own.NumEighths - 1, 0, MaxEighthsPerBar - 1)] + Snap;
+      const auto BarAt = [](int32_t B) { return std::make_pair(BarInfoAry[B].EighthNoteSamp[0], BarInfoAry[B + 1].EighthNoteSamp[0]); };
+      DropInheritsPace = TouchedBars.count(BarAt(I - 1)) || (I >= 2 && TouchedBars.count(BarAt(I - 2)));
+      DropFrom = BarInfoAry[I - 1].EighthNoteSamp[0];
+    }
     QPointer<QWidget> W = PressedOn;
     const Qt::MouseButton B = PressedButton;
     PressedOn = nullptr;
     PressedButton = Qt::NoButton;
     QTest::mouseRelease(W, B, {}, PressedAt);
+    if (Drop && (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame))
+      Fault("a barline was dropped at frame " + std::to_string(MouseMoveBarTrackSamp) + ", outside " +
+            std::to_string(MinFrame) + ".." + std::to_string(MaxFrame) + " that the grid under it allows");
   }
 
   void ChooseFromMenuBar(uint16_t Which, uint16_t Item) {
@@ -935,12 +965,20 @@ struct TRun {
     }
     std::vector<int32_t> Starts;
     for (int32_t B = 0; B <= std::min(BarInfoAryNumBars, MaxBarIdx); ++B) Starts.push_back(BarInfoAry[B].EighthNoteSamp[0]);
-    if (LicensedSinceSnapshot || LicensedInFlight > 0) {
+    // The bars that changed since the last look, from a frame on.
+    const auto TouchFrom = [&](int32_t From) {
       std::set<std::pair<int32_t, int32_t>> Old;
       for (size_t I = 0; I + 1 < SnapshotStarts.size(); ++I) Old.emplace(SnapshotStarts[I], SnapshotStarts[I + 1]);
       for (size_t I = 0; I + 1 < Starts.size(); ++I)
-        if (!Old.count({Starts[I], Starts[I + 1]})) TouchedBars.emplace(Starts[I], Starts[I + 1]);
+        if (Starts[I] >= From && !Old.count({Starts[I], Starts[I + 1]})) TouchedBars.emplace(Starts[I], Starts[I + 1]);
+    };
+    if (LicensedSinceSnapshot || LicensedInFlight > 0) {
+      TouchFrom(0);
       LicensedSinceSnapshot = false;
+    }
+    if (DropInheritsPace) {
+      TouchFrom(DropFrom);
+      DropInheritsPace = false;
     }
     SnapshotStarts = std::move(Starts);
     if (QVL_Bar1_BarIdx > 0 && BarInfoAryNumBars > 1 && AverageTempo > 0 &&

@@ -79,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {2, 13563, 29883},   // Move: inside the drag's range
                                           {0, 22, 15539},      // Key: keypad +, a tap
                                           {16, 16141, 27097}}},  // WayOut
+                             // Taps make short bars; barlines dropped after them lay the rest of
+                             // the song out at their pace, and a later drop leaves such bars
+                             // between two barlines the user set.
+                             TShrunkCase{"DropsAfterShortTappedBars", 20134,
+                                         {{1, 27238, 30442},   // Press
+                                          {3, 1885, 58638},    // Release
+                                          {2, 28511, 35781},   // Move
+                                          {6, 9524, 23084},    // Button: zoom out
+                                          {0, 1022, 24051},    // Key: down
+                                          {0, 60635, 58874},   // Key: left
+                                          {0, 62372, 34040},   // Key: F8, a tap
+                                          {14, 55990, 47454},  // Typing
+                                          {0, 42892, 20225},   // Key: End
+                                          {1, 573, 24196},     // Press: the ruler, middle button
+                                          {2, 10070, 7398},    // Move
+                                          {3, 36307, 46515},   // Release: the drop
+                                          {8, 36402, 29800},   // PopupItem
+                                          {1, 11019, 20170},   // Press: the ruler, middle button
+                                          {3, 11724, 8243},    // Release: the drop
+                                          {8, 45110, 32917},   // PopupItem
+                                          {1, 64975, 45657}}},  // Press
                              // F8 lays the grid from a first bar one; Set Bar One then, near the start.
                              TShrunkCase{"BarOneNearTheStartAfterAFirstTap", 124,
                                          {{0, 39329, 33942},   // Key: Page Up on the numerator list
