@@ -768,17 +768,19 @@ struct TRun {
             std::to_string(MinFrame) + ".." + std::to_string(MaxFrame) + " that the grid under it allows");
   }
 
+  // Clicks the menu bar's title of Menu, as the user would to open it; the menu that opened.
+  QMenu* OpenFromMenuBar(QMenu* Menu) {
+    QMenuBar* Bar = Form->menuBar();
+    if (!Menu || !Bar) return nullptr;
+    Bar->adjustSize();
+    const QRect R = Bar->actionGeometry(Menu->menuAction());
+    if (R.isEmpty()) return nullptr;
+    QTest::mouseClick(Bar, Qt::LeftButton, {}, R.center());
+    return OpenPopup();
+  }
   void ChooseFromMenuBar(uint16_t Which, uint16_t Item) {
     QMenu* Menus[] = {Form->File_MI, Form->Analysis_MI, Form->Help_MI};
-    QMenu* M = Menus[Which % 3];
-    QMenuBar* Bar = Form->menuBar();
-    if (!M || !Bar) return;
-    // The press on the menu bar opens the menu, as the user's click would.
-    Bar->adjustSize();
-    const QRect R = Bar->actionGeometry(M->menuAction());
-    if (R.isEmpty()) return;
-    QTest::mouseClick(Bar, Qt::LeftButton, {}, R.center());
-    if (QMenu* Open = OpenPopup()) ChooseFromPopup(*Open, Item);
+    if (QMenu* Open = OpenFromMenuBar(Menus[Which % 3])) ChooseFromPopup(*Open, Item);
   }
   // Clicks an item of the open popup; a submenu opens and one of its items is clicked.
   void ChooseFromPopup(QMenu& Menu, uint16_t Item) {
@@ -864,14 +866,7 @@ struct TRun {
     }
   }
   void ChooseExit() {
-    QMenu* File = Form->File_MI;
-    QMenuBar* Bar = Form->menuBar();
-    if (!File || !Bar) return;
-    Bar->adjustSize();
-    const QRect R = Bar->actionGeometry(File->menuAction());
-    if (R.isEmpty()) return;
-    QTest::mouseClick(Bar, Qt::LeftButton, {}, R.center());
-    QMenu* Open = OpenPopup();
+    QMenu* Open = OpenFromMenuBar(Form->File_MI);
     if (!Open) return;
     const QRect Item = Open->actionGeometry(Form->Exit_MI);
     if (Item.isEmpty()) {
@@ -883,7 +878,6 @@ struct TRun {
 
   // ---- Answers to the dialogs
   void AnswerDialog(QDialog& D) {
-    QPointer<QDialog> Dlg = &D;
     if (auto* Open = qobject_cast<QFileDialog*>(&D)) {
       // Never another song: a second opening would double the seed's time; a name that is no
       // file, or no choice.
@@ -932,7 +926,6 @@ struct TRun {
         break;
       }
     }
-    (void)Dlg;
   }
 
   // ---- Winding down: everything under way ends, then a way out, until the window has closed.
