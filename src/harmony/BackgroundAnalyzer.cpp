@@ -71,40 +71,35 @@ void TBGndAnalyzeThread::Sleep(int32_t Ms) {
                         [this] { return StopRequested.load(std::memory_order_acquire); });
 }
 
+TBgndStep BgndAnalyzeStep(TAnalysisDriver& Driver, const TBgndStepHook& InStep) {
+  std::lock_guard Lock(AnalysisLock);
+  const TBeatMapStretch* Song = Driver.Song();
+  if (Song == nullptr) return TBgndStep::NoSong;
+  if (!Song->ReadyToGo.load(std::memory_order_acquire)) return TBgndStep::Idle;
+  uint64_t Seen = BgndCursor.load();
+  const TBgndCursor C = UnpackBgndCursor(Seen);
+  if (C.BarIdx < 0 || C.BarIdx >= BarInfoAryNumBars || InFullAnalyze.load()) return TBgndStep::Idle;
+  const int32_t NumEighths = BarInfoAry[C.BarIdx].NumEighths;
+  Driver.AnalyzeEighth(C.BarIdx, C.EighthIdx, true);
+  if (InStep) InStep(C);
+  // Advance only from the position this step started at: a park or restart written meanwhile
+  // wins, and the finished step is not counted against it.
+  const bool BarDone = C.EighthIdx + 1 >= NumEighths;
+  const TBgndCursor Next = BarDone ? TBgndCursor{C.BarIdx + 1, 0} : TBgndCursor{C.BarIdx, C.EighthIdx + 1};
+  return BgndCursor.compare_exchange_strong(Seen, PackBgndCursor(Next)) && BarDone ? TBgndStep::FinishedABar
+                                                                                   : TBgndStep::Analysed;
+}
+
 void TBGndAnalyzeThread::Execute() {
   int32_t PauseMs = Pauses.NoSongMs;
   try {
     SCSetRoundMode();
     while (!StopRequested.load(std::memory_order_acquire)) {
-      bool FinishedABar = false;
-      {
-        std::lock_guard Lock(AnalysisLock);
-        const TBeatMapStretch* Song = Driver.Song();
-        if (Song != nullptr) {
-          if (!Song->ReadyToGo.load(std::memory_order_acquire)) {
-            PauseMs = Pauses.IdleMs;
-          } else {
-            uint64_t Seen = BgndCursor.load();
-            const TBgndCursor C = UnpackBgndCursor(Seen);
-            if (C.BarIdx < 0 || C.BarIdx >= BarInfoAryNumBars || InFullAnalyze.load()) {
-              PauseMs = Pauses.IdleMs;
-            } else {
-              const int32_t NumEighths = BarInfoAry[C.BarIdx].NumEighths;
-              Driver.AnalyzeEighth(C.BarIdx, C.EighthIdx, true);
-              if (InStep) InStep(C);
-              // Advance only from the position this step started at: a park or restart written
-              // meanwhile wins, and the finished step is not counted against it.
-              const bool BarDone = C.EighthIdx + 1 >= NumEighths;
-              const TBgndCursor Next = BarDone ? TBgndCursor{C.BarIdx + 1, 0} : TBgndCursor{C.BarIdx, C.EighthIdx + 1};
-              FinishedABar = BgndCursor.compare_exchange_strong(Seen, PackBgndCursor(Next)) && BarDone;
-              PauseMs = Pauses.StepMs;
-            }
-          }
-        }
-      }
+      const TBgndStep Step = BgndAnalyzeStep(Driver, InStep);
+      if (Step != TBgndStep::NoSong) PauseMs = Step == TBgndStep::Idle ? Pauses.IdleMs : Pauses.StepMs;
       // Outside the lock: the repaint analyses the visible bars on the user-interface thread.
       // Once told to stop the worker asks for nothing more.
-      if (FinishedABar && !StopRequested.load(std::memory_order_acquire) && !Host.PlaybackIsRunning())
+      if (Step == TBgndStep::FinishedABar && !StopRequested.load(std::memory_order_acquire) && !Host.PlaybackIsRunning())
         Host.SyncUpdateChords();
       Sleep(PauseMs);
     }

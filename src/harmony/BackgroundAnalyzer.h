@@ -112,6 +112,18 @@ struct TBgndPauses {
 // they decide the interleaving instead of racing it.
 using TBgndStepHook = std::function<void(TBgndCursor)>;
 
+// What one pass of the worker did.
+enum class TBgndStep {
+  NoSong,        // no song object yet
+  Idle,          // the song is not ready, the cursor is parked or past the bars, or the whole song is being analysed
+  Analysed,      // one eighth analysed
+  FinishedABar,  // ... and it was the last of its bar: the chord sheet wants a repaint
+};
+// One pass of the worker under the analysis lock: analyses the eighth at the cursor and advances
+// it. The worker's loop runs it; a caller on the user-interface thread may run it in the worker's
+// stead while no worker exists.
+TBgndStep BgndAnalyzeStep(TAnalysisDriver& Driver, const TBgndStepHook& InStep = {});
+
 class TBGndAnalyzeThread {
  public:
   // Starts the worker at once. The main window owns it and ends it with Terminate before it

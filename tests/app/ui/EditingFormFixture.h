@@ -62,28 +62,9 @@ class TEditingFormTest : public testing::Test {
   }
   // As opening a song: eight seconds in view from the start, the lists on the default time
   // signature, the stream opened, stopped at frame 0.
-  void FinishSong() {
-    BeatMapStretch->ReadyToGo = true;
-    Form->ZoomFracOfWavFile = std::min(1.0, 8.0 * Rate / BeatMapStretch->AudioAryNumSampFrames);
-    Form->CalcHorzScrollMul();
-    ShowFrame(0);
-    {
-      const QSignalBlocker QuietNum(Form->TimeSigNumCombo);
-      const QSignalBlocker QuietDenom(Form->TimeSigDenomCombo);
-      Form->TimeSigNumCombo->setCurrentIndex(DefaultTimeSigNumerator - 2);
-      Form->TimeSigDenomCombo->setCurrentIndex(DefaultTimeSigDenominator / 4 - 1);
-    }
-    Form->OpenOutputStreamForSong(*BeatMapStretch);
-    Form->StopButtonClick();
-    Form->AssignCSRects();
-  }
+  void FinishSong() { FinishSongSetup(*Form); }
   // Scrolls the views so that the frame is in the middle, without moving the play position.
-  void ShowFrame(int32_t Frame) {
-    ScrollSetsOutIdx = false;
-    Form->HorzScroll->setValue(ScrollPosCentredOn(*Form, Frame));
-    SetWindowFromScrollPos(*Form, Form->HorzScroll->value());
-    ScrollSetsOutIdx = true;
-  }
+  void ShowFrame(int32_t Frame) { ShowFrameOnForm(*Form, Frame); }
   // A list item chosen by the user.
   static void Choose(QComboBox* List, int Index) {
     List->setCurrentIndex(Index);
@@ -103,21 +84,7 @@ class TEditingFormTest : public testing::Test {
   // A song of the given chords, ChordsPerBar of them to a 4/4 bar of the grid laid by hand: with
   // two, the song's own bars, played twice as fast, are the grid bars' halves.
   void LoadChordSong(const std::vector<std::string>& Chords, int ChordsPerBar = 1) {
-    const double Tempo = 120.0 * ChordsPerBar;
-    TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, Tempo, 4410, Chords.size()));
-    TChordSong Song = AddChordSong(Audio, Tempo, 4410, Chords);
-    ReadSong(Audio);
-    BeatMapStretch->SampsPerMinute = Rate * 60.0;
-    BeatMapStretch->SampsPerMs = Rate / 1000.0;
-    std::vector<int64_t> GridBars;
-    for (size_t B = 0; B < Song.BarStarts.size(); B += ChordsPerBar) GridBars.push_back(Song.BarStarts[B]);
-    Song.BarStarts = GridBars;
-    Song.BarFrames *= ChordsPerBar;
-    LayChordSongGrid(Song);
-    // The eighths' loudness, which gives the analysed notes their velocities.
-    BeatMapStretch->CalcBarInfoRMS();
-    BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
-    FinishSong();
+    LoadChordSongInto(*Form, Dir.File("song.wav"), Chords, ChordsPerBar);
   }
 
   // Every bar's barline, in order.

@@ -8,10 +8,14 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QString>
+#include <QComboBox>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/AudioOutput.h"
 #include "app/HostRestore.h"
@@ -122,6 +126,58 @@ inline void ShowSongFromStart(TAudioToMidiForm& Form, double ZoomFracOfWavFile) 
   Form.CalcHorzScrollMul();
   Form.HorzScroll->setValue(0);
   SetWindowFromScrollPos(Form, 0);
+}
+
+// Scrolls the views so that the frame is in the middle, without moving the play position.
+inline void ShowFrameOnForm(TAudioToMidiForm& Form, int32_t Frame) {
+  ScrollSetsOutIdx = false;
+  Form.HorzScroll->setValue(ScrollPosCentredOn(Form, Frame));
+  SetWindowFromScrollPos(Form, Form.HorzScroll->value());
+  ScrollSetsOutIdx = true;
+}
+
+// As opening a song: eight seconds in view from the start, the lists on the default time
+// signature, the stream opened, stopped at frame 0.
+inline void FinishSongSetup(TAudioToMidiForm& Form) {
+  BeatMapStretch->ReadyToGo = true;
+  Form.ZoomFracOfWavFile = std::min(1.0, 8.0 * BeatMapStretch->SampRate / BeatMapStretch->AudioAryNumSampFrames);
+  Form.CalcHorzScrollMul();
+  ShowFrameOnForm(Form, 0);
+  {
+    const QSignalBlocker QuietNum(Form.TimeSigNumCombo);
+    const QSignalBlocker QuietDenom(Form.TimeSigDenomCombo);
+    Form.TimeSigNumCombo->setCurrentIndex(DefaultTimeSigNumerator - 2);
+    Form.TimeSigDenomCombo->setCurrentIndex(DefaultTimeSigDenominator / 4 - 1);
+  }
+  Form.OpenOutputStreamForSong(*BeatMapStretch);
+  Form.StopButtonClick();
+  Form.AssignCSRects();
+}
+
+// A song of the given chords at 44,100 frames a second, written to Path and read into the
+// window, ChordsPerBar of them to a 4/4 bar of the grid laid by hand: with two, the song's own
+// bars, played twice as fast, are the grid bars' halves. The song as generated.
+inline TChordSong LoadChordSongInto(TAudioToMidiForm& Form, const std::string& Path,
+                                    const std::vector<std::string>& Chords, int ChordsPerBar = 1) {
+  constexpr int32_t Rate = 44100;
+  const double Tempo = 120.0 * ChordsPerBar;
+  TAudioFixture Audio(Rate, 1, ChordSongFrames(Rate, Tempo, 4410, Chords.size()));
+  TChordSong Song = AddChordSong(Audio, Tempo, 4410, Chords);
+  ReadSongFile(Path, Audio);
+  if (!BeatMapStretch) return Song;
+  HandSongToAnalysis(Form);
+  BeatMapStretch->SampsPerMinute = Rate * 60.0;
+  BeatMapStretch->SampsPerMs = Rate / 1000.0;
+  std::vector<int64_t> GridBars;
+  for (size_t B = 0; B < Song.BarStarts.size(); B += ChordsPerBar) GridBars.push_back(Song.BarStarts[B]);
+  Song.BarStarts = GridBars;
+  Song.BarFrames *= ChordsPerBar;
+  LayChordSongGrid(Song);
+  // The eighths' loudness, which gives the analysed notes their velocities.
+  BeatMapStretch->CalcBarInfoRMS();
+  BeatMapStretch->UpdateBar1IdxAndBar1Samp(0);
+  FinishSongSetup(Form);
+  return Song;
 }
 
 // File > Open with Path chosen in its dialog. The dialog blocks until it closes, so the choice is

@@ -1,0 +1,121 @@
+// The user-action fuzzer in the suite: a bounded run at fixed seeds, and the shrunk sequences of
+// the faults it found, replayed as cases.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/uifuzz/FormFuzz.h"
+
+namespace {
+
+std::string Report(const TFuzzSeedResult& R) {
+  std::string S = "seed " + std::to_string(R.Seed) + (R.HostOpening ? " (host opening)" : "") + ", " +
+                  std::to_string(R.Steps) + " steps, " + std::to_string(R.DeepSteps) + " at depth 1 or more";
+  for (const std::string& F : R.Faults) S += "\n  " + F;
+  if (!R.Faults.empty()) S += "\nactions:\n" + ActionListText(R.Actions);
+  return S;
+}
+
+// Seeds 1 to 16, of which 8 and 16 open the song through the host's files as the program starts
+// and the rest start from a song set up in the window; up to 300 steps each, fewer when the
+// seed's actions leave the window first.
+TEST(UserActionFuzz, EveryInvariantHoldsOverTheFixedSeeds) {
+  constexpr int Steps = 300;
+  constexpr uint64_t Seeds = 16;
+  int Total = 0, Deep = 0;
+  const auto Start = std::chrono::steady_clock::now();
+  for (uint64_t Seed = 1; Seed <= Seeds; ++Seed) {
+    const TFuzzSeedResult R = RunFuzzSeed(Seed, Steps);
+    Total += R.Steps;
+    Deep += R.DeepSteps;
+    EXPECT_TRUE(R.Faults.empty()) << Report(R);
+    EXPECT_GT(R.Steps, 0) << Report(R);
+  }
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  std::printf("[ fuzz     ] %d seeds, %d steps (%d at depth 1 or more) in %.1f s\n", static_cast<int>(Seeds), Total, Deep,
+              Seconds);
+  // A driver that never sends input while something is under way tests nothing of what it is for.
+  EXPECT_GT(Deep, Total / 10);
+}
+
+// A sequence the fuzzer found and shrank, replayed with the answers of its seed.
+struct TShrunkCase {
+  const char* Name;
+  uint64_t Seed;
+  std::vector<TUserAction> Actions;
+};
+void PrintTo(const TShrunkCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class ShrunkSequence : public testing::TestWithParam<TShrunkCase> {};
+
+TEST_P(ShrunkSequence, EveryInvariantHolds) {
+  const TShrunkCase& C = GetParam();
+  const TFuzzSeedResult R = RunFuzzSeed(C.Seed, static_cast<int>(C.Actions.size()), &C.Actions);
+  EXPECT_TRUE(R.Faults.empty()) << Report(R);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
+                         testing::Values(
+                             // The host's song opens with the steps firing inside its progress
+                             // rows, which let window messages through: the opening laid the
+                             // song's timeline holding the analysis lock there.
+                             TShrunkCase{"StepsDuringTheHostsOpening", 8, {}},
+                             // A barline held on the ruler and moved, then a tap: the release
+                             // dropped the held barline next to the tapped one, leaving a bar of
+                             // one frame.
+                             TShrunkCase{"ATapDuringADrag", 15,
+                                         {{0, 7288, 47675},    // Key
+                                          {1, 52891, 50548},   // Press
+                                          {2, 34802, 34881},   // Move
+                                          {3, 1356, 7896},     // Release
+                                          {0, 14590, 38125},   // Key
+                                          {0, 41646, 42785},   // Key
+                                          {4, 10366, 2508},    // DoubleClick
+                                          {3, 31222, 52035},   // Release
+                                          {1, 24765, 40711},   // Press: near a barline of the ruler
+                                          {2, 13563, 29883},   // Move: inside the drag's range
+                                          {0, 22, 15539},      // Key: keypad +, a tap
+                                          {16, 16141, 27097}}},  // WayOut
+                             // Taps make short bars; barlines dropped after them lay the rest of
+                             // the song out at their pace, and a later drop leaves such bars
+                             // between two barlines the user set.
+                             TShrunkCase{"DropsAfterShortTappedBars", 20134,
+                                         {{1, 27238, 30442},   // Press
+                                          {3, 1885, 58638},    // Release
+                                          {2, 28511, 35781},   // Move
+                                          {6, 9524, 23084},    // Button: zoom out
+                                          {0, 1022, 24051},    // Key: down
+                                          {0, 60635, 58874},   // Key: left
+                                          {0, 62372, 34040},   // Key: F8, a tap
+                                          {14, 55990, 47454},  // Typing
+                                          {0, 42892, 20225},   // Key: End
+                                          {1, 573, 24196},     // Press: the ruler, middle button
+                                          {2, 10070, 7398},    // Move
+                                          {3, 36307, 46515},   // Release: the drop
+                                          {8, 36402, 29800},   // PopupItem
+                                          {1, 11019, 20170},   // Press: the ruler, middle button
+                                          {3, 11724, 8243},    // Release: the drop
+                                          {8, 45110, 32917},   // PopupItem
+                                          {1, 64975, 45657}}},  // Press
+                             // F8 lays the grid from a first bar one; Set Bar One then, near the start.
+                             TShrunkCase{"BarOneNearTheStartAfterAFirstTap", 124,
+                                         {{0, 39329, 33942},   // Key: Page Up on the numerator list
+                                          {6, 10003, 7496},    // Button: F8
+                                          {12, 34951, 47820},  // Clock: 411 ms
+                                          {0, 46328, 58355},   // Key: previous track
+                                          {6, 26382, 22639}}}  // Button: Set Bar 1, right button
+                             ),
+                         [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TWatchedApplication App(argc, argv);
+  SetUpFuzzProcess();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
