@@ -40,6 +40,7 @@
 #include "app/AudioOutput.h"
 #include "app/BarRuler.h"
 #include "app/FakeAudioBackend.h"
+#include "app/HostRestore.h"
 #include "app/Playback.h"
 #include "app/RecordingShell.h"
 #include "app/ui/ABOUT.h"
@@ -339,9 +340,11 @@ struct TRun {
     LoadChordSongInto(*Form, Dir.File("song.wav"), Chords, 1 + static_cast<int>(Seed % 2));
     if (!BeatMapStretch || !BeatMapStretch->ReadyToGo) return false;
     FirstFormShowWasDone = true;
-    // As an opening ends: the song's average tempo (the grid's bars are 4/4 at 120 quarter notes
-    // a minute), and the worker starts from the first bar.
-    AverageTempo = 120.0;
+    // As an opening does: the song's onsets, median tempo and tempo map, which the tempo
+    // settings lay a new grid from (the grid itself stays the one laid by hand), and the worker
+    // starts from the first bar.
+    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
+    AnalyseSongOnsetsAndTempo(*BeatMapStretch);
     BgndRestartFromStart();
     Form->UserHasDefinedTheBar1 = Seed % 3 == 0;
     return true;
