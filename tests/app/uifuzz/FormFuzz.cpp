@@ -766,7 +766,8 @@ struct TRun {
     PressedOn = nullptr;
     PressedButton = Qt::NoButton;
     QTest::mouseRelease(W, B, {}, PressedAt);
-    if (Drop && (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame))
+    // A release while a command runs drops nothing; a drop ends with the held bar cleared.
+    if (Drop && MouseMoveBarIdx == -1 && (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame))
       Fault("a barline was dropped at frame " + std::to_string(MouseMoveBarTrackSamp) + ", outside " +
             std::to_string(MinFrame) + ".." + std::to_string(MaxFrame) + " that the grid under it allows");
   }
@@ -1016,7 +1017,8 @@ struct TRun {
     // Up to the last barline the user set, no bar untouched by a tap, an insert, a delete or a
     // time-signature change is shorter than an eighth at the average tempo, less the 60 ms a
     // dropped barline may snap to an onset. The partial first bar before bar one may be shorter,
-    // also once Set Bar One at the start has made it bar one.
+    // also once Set Bar One at the start has made it bar one, and so may the bars the song's end
+    // cuts.
     if (AverageTempo > 0) {
       const double Shortest = ShortestBar(*Song);
       int32_t LastSet = N - 1;
@@ -1027,6 +1029,8 @@ struct TRun {
         const int32_t End = BarInfoAry[B + 1].EighthNoteSamp[0];
         if (TouchedBars.count({Bar.EighthNoteSamp[0], End})) continue;
         if (B == 0 && ShortPartialFirstBar) continue;
+        // The song's end cuts the bars that reach it, as bar one laid at its last frame does.
+        if (End >= Frames - 1) continue;
         if (End - Bar.EighthNoteSamp[0] >= Shortest) continue;
         if (Short++ == 0)
           Why << "bar " << B << " is " << End - Bar.EighthNoteSamp[0] << " frames long, shorter than an eighth at "

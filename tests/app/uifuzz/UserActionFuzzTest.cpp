@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {3, 11724, 8243},    // Release: the drop
                                           {8, 45110, 32917},   // PopupItem
                                           {1, 64975, 45657}}},  // Press
+                             // End, then F8 before bar one is set: the grid is laid from a bar
+                             // one at the song's last frame, whose bars there have no length.
+                             TShrunkCase{"BarOneAtTheSongsLastFrame", 400036,
+                                         {{0, 43216, 43199},   // Key: End
+                                          {3, 49168, 42233},   // Release
+                                          {6, 3493, 41999},    // Button: F8
+                                          {13, 18952, 41428},  // Worker
+                                          {0, 46930, 35129}}},  // Key: keypad +, a tap
                              // F8 lays the grid from a first bar one; Set Bar One then, near the start.
                              TShrunkCase{"BarOneNearTheStartAfterAFirstTap", 124,
                                          {{0, 39329, 33942},   // Key: Page Up on the numerator list
