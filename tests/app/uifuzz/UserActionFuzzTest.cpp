@@ -64,21 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                              // song's timeline holding the analysis lock there.
                              TShrunkCase{"StepsDuringTheHostsOpening", 8, {}},
                              // A barline held on the ruler and moved, then a tap: the release
-                             // dropped the held barline next to the tapped one, leaving a bar of
-                             // one frame.
-                             TShrunkCase{"ATapDuringADrag", 15,
-                                         {{0, 7288, 47675},    // Key
-                                          {1, 52891, 50548},   // Press
-                                          {2, 34802, 34881},   // Move
-                                          {3, 1356, 7896},     // Release
-                                          {0, 14590, 38125},   // Key
-                                          {0, 41646, 42785},   // Key
-                                          {4, 10366, 2508},    // DoubleClick
-                                          {3, 31222, 52035},   // Release
-                                          {1, 24765, 40711},   // Press: near a barline of the ruler
-                                          {2, 13563, 29883},   // Move: inside the drag's range
-                                          {0, 22, 15539},      // Key: keypad +, a tap
-                                          {16, 16141, 27097}}},  // WayOut
+                             // dropped the held barline at a frame of the grid it was grabbed on,
+                             // before the bar the tap had just moved there.
+                             TShrunkCase{"ATapDuringADrag", 7,
+                                         {{0, 19, 9392},       // Key: F6, bar one
+                                          {2, 53292, 44285},   // Move
+                                          {1, 42547, 37123},   // Press
+                                          {2, 17872, 35046},   // Move
+                                          {0, 59638, 63954},   // Key
+                                          {1, 48908, 14317},   // Press: near a barline of the ruler
+                                          {2, 44983, 11005},   // Move: inside the drag's range
+                                          {0, 20, 32597},      // Key: F8, a tap
+                                          {2, 60498, 25547}}},  // Move; the release follows
                              // Taps make short bars; barlines dropped after them lay the rest of
                              // the song out at their pace, and a later drop leaves such bars
                              // between two barlines the user set.
