@@ -748,7 +748,7 @@ struct TRun {
     // afresh at the pace of the bars before it: after a bar that a licensed edit made short,
     // they may be short too, and so may the bar it ends.
     bool Drop = false;
-    int32_t MinFrame = 0, MaxFrame = 0;
+    int32_t MinFrame = 0, MaxFrame = 0, DropOwnBar = -1;
     if (PressedOn == Form->PosPB && Form->PosPBTag != 0 && Form->UserHasDefinedTheBar1 && MouseMoveBarIdx >= 1 &&
         MouseMoveBarIdx < BarInfoAryNumBars && BeatMapStretch) {
       const int32_t I = MouseMoveBarIdx;
@@ -760,6 +760,7 @@ struct TRun {
       const auto BarAt = [](int32_t B) { return std::make_pair(BarInfoAry[B].EighthNoteSamp[0], BarInfoAry[B + 1].EighthNoteSamp[0]); };
       DropInheritsPace = TouchedBars.count(BarAt(I - 1)) || (I >= 2 && TouchedBars.count(BarAt(I - 2)));
       DropFrom = BarInfoAry[I - 1].EighthNoteSamp[0];
+      DropOwnBar = I - 1;
     }
     QPointer<QWidget> W = PressedOn;
     const Qt::MouseButton B = PressedButton;
@@ -767,7 +768,13 @@ struct TRun {
     PressedButton = Qt::NoButton;
     QTest::mouseRelease(W, B, {}, PressedAt);
     // A release while a command runs drops nothing; a drop ends with the held bar cleared.
-    if (Drop && MouseMoveBarIdx == -1 && (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame))
+    if (!Drop || MouseMoveBarIdx != -1) return;
+    // The bar the drop ends is held to the ruler's range above rather than to the floor: the
+    // ruler lets it shrink to an eighth of its own length, which after bars already short (laid
+    // at a short bar's pace) is less than an eighth at the average tempo.
+    if (DropOwnBar >= 0 && DropOwnBar < BarInfoAryNumBars)
+      TouchedBars.emplace(BarInfoAry[DropOwnBar].EighthNoteSamp[0], BarInfoAry[DropOwnBar + 1].EighthNoteSamp[0]);
+    if (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame)
       Fault("a barline was dropped at frame " + std::to_string(MouseMoveBarTrackSamp) + ", outside " +
             std::to_string(MinFrame) + ".." + std::to_string(MaxFrame) + " that the grid under it allows");
   }

@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {3, 11724, 8243},    // Release: the drop
                                           {8, 45110, 32917},   // PopupItem
                                           {1, 64975, 45657}}},  // Press
+                             // A barline dropped an eighth after bar one lays the rest out at
+                             // that pace; a second drop may then shrink a bar to an eighth of it.
+                             TShrunkCase{"ADropAmongBarsAtAShortBarsPace", 900004,
+                                         {{4, 63661, 28658},   // DoubleClick: the marker
+                                          {6, 15772, 46864},   // Button: Set Bar 1
+                                          {0, 39748, 19053},   // Key: E, the chord editor
+                                          {1, 31730, 8458},    // Press: the ruler
+                                          {2, 37733, 41452},   // Move
+                                          {3, 45194, 27487},   // Release: the drop
+                                          {6, 4887, 5980},     // Button
+                                          {1, 48315, 535},     // Press: the ruler
+                                          {2, 55434, 11846}}},  // Move; the release follows
                              // End, then F8 before bar one is set: the grid is laid from a bar
                              // one at the song's last frame, whose bars there have no length.
                              TShrunkCase{"BarOneAtTheSongsLastFrame", 400036,
