@@ -40,6 +40,7 @@
 #include "app/AudioOutput.h"
 #include "app/BarRuler.h"
 #include "app/FakeAudioBackend.h"
+#include "app/HostRestore.h"
 #include "app/Playback.h"
 #include "app/RecordingShell.h"
 #include "app/ui/ABOUT.h"
@@ -339,9 +340,11 @@ struct TRun {
     LoadChordSongInto(*Form, Dir.File("song.wav"), Chords, 1 + static_cast<int>(Seed % 2));
     if (!BeatMapStretch || !BeatMapStretch->ReadyToGo) return false;
     FirstFormShowWasDone = true;
-    // As an opening ends: the song's average tempo (the grid's bars are 4/4 at 120 quarter notes
-    // a minute), and the worker starts from the first bar.
-    AverageTempo = 120.0;
+    // As an opening does: the song's onsets, median tempo and tempo map, which the tempo
+    // settings lay a new grid from (the grid itself stays the one laid by hand), and the worker
+    // starts from the first bar.
+    AvgTempo_TempoTrackRangeMul = 1.0 + DefaultTempoTrackRangePct / 100.0;
+    AnalyseSongOnsetsAndTempo(*BeatMapStretch);
     BgndRestartFromStart();
     Form->UserHasDefinedTheBar1 = Seed % 3 == 0;
     return true;
@@ -745,7 +748,7 @@ struct TRun {
     // afresh at the pace of the bars before it: after a bar that a licensed edit made short,
     // they may be short too, and so may the bar it ends.
     bool Drop = false;
-    int32_t MinFrame = 0, MaxFrame = 0;
+    int32_t MinFrame = 0, MaxFrame = 0, DropOwnBar = -1;
     if (PressedOn == Form->PosPB && Form->PosPBTag != 0 && Form->UserHasDefinedTheBar1 && MouseMoveBarIdx >= 1 &&
         MouseMoveBarIdx < BarInfoAryNumBars && BeatMapStretch) {
       const int32_t I = MouseMoveBarIdx;
@@ -757,13 +760,21 @@ struct TRun {
       const auto BarAt = [](int32_t B) { return std::make_pair(BarInfoAry[B].EighthNoteSamp[0], BarInfoAry[B + 1].EighthNoteSamp[0]); };
       DropInheritsPace = TouchedBars.count(BarAt(I - 1)) || (I >= 2 && TouchedBars.count(BarAt(I - 2)));
       DropFrom = BarInfoAry[I - 1].EighthNoteSamp[0];
+      DropOwnBar = I - 1;
     }
     QPointer<QWidget> W = PressedOn;
     const Qt::MouseButton B = PressedButton;
     PressedOn = nullptr;
     PressedButton = Qt::NoButton;
     QTest::mouseRelease(W, B, {}, PressedAt);
-    if (Drop && (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame))
+    // A release while a command runs drops nothing; a drop ends with the held bar cleared.
+    if (!Drop || MouseMoveBarIdx != -1) return;
+    // The bar the drop ends is held to the ruler's range above rather than to the floor: the
+    // ruler lets it shrink to an eighth of its own length, which after bars already short (laid
+    // at a short bar's pace) is less than an eighth at the average tempo.
+    if (DropOwnBar >= 0 && DropOwnBar < BarInfoAryNumBars)
+      TouchedBars.emplace(BarInfoAry[DropOwnBar].EighthNoteSamp[0], BarInfoAry[DropOwnBar + 1].EighthNoteSamp[0]);
+    if (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame)
       Fault("a barline was dropped at frame " + std::to_string(MouseMoveBarTrackSamp) + ", outside " +
             std::to_string(MinFrame) + ".." + std::to_string(MaxFrame) + " that the grid under it allows");
   }
@@ -1013,7 +1024,8 @@ struct TRun {
     // Up to the last barline the user set, no bar untouched by a tap, an insert, a delete or a
     // time-signature change is shorter than an eighth at the average tempo, less the 60 ms a
     // dropped barline may snap to an onset. The partial first bar before bar one may be shorter,
-    // also once Set Bar One at the start has made it bar one.
+    // also once Set Bar One at the start has made it bar one, and so may the bars the song's end
+    // cuts.
     if (AverageTempo > 0) {
       const double Shortest = ShortestBar(*Song);
       int32_t LastSet = N - 1;
@@ -1024,6 +1036,8 @@ struct TRun {
         const int32_t End = BarInfoAry[B + 1].EighthNoteSamp[0];
         if (TouchedBars.count({Bar.EighthNoteSamp[0], End})) continue;
         if (B == 0 && ShortPartialFirstBar) continue;
+        // The song's end cuts the bars that reach it, as bar one laid at its last frame does.
+        if (End >= Frames - 1) continue;
         if (End - Bar.EighthNoteSamp[0] >= Shortest) continue;
         if (Short++ == 0)
           Why << "bar " << B << " is " << End - Bar.EighthNoteSamp[0] << " frames long, shorter than an eighth at "
@@ -1073,6 +1087,9 @@ struct TRun {
     std::memset(static_cast<void*>(&Host), 0, sizeof Host);
     if (!HostSecond.empty()) DecodeQVLExchangeS(HostSecond.data(), Host);
     std::ostringstream Why;
+    // A shown window's own worker runs on after the write until the window is freed, and may
+    // name a bar's chords again meanwhile: there only the grid is compared.
+    const bool WorkerRunsOn = Form && Form->BgndAnalyzeThread != nullptr;
     const bool Accepted = X.QVLDataIncluded != 0;
     Result.Ending = Accepted ? "sent, accepted" : "sent, not accepted";
     if (Accepted != DecidedAccepted) Why << "the results were sent " << (Accepted ? "" : "not ") << "accepted against the user's answer; ";
@@ -1089,14 +1106,14 @@ struct TRun {
         std::string Diff;
         if (Q.NumEighths != Bar.NumEighths) Diff += " eighths";
         if ((Q.IsGBL != 0) != Bar.IsGBL) Diff += " user barline";
-        if (X.CSFlagsAry[B] != Bar.CSFlags) Diff += " flags";
+        if (!WorkerRunsOn && X.CSFlagsAry[B] != Bar.CSFlags) Diff += " flags";
         for (int E = 0; E < std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar); ++E)
           if (Q.EighthNoteMs[E] != Bar.EighthNoteSamp[E] * 1000.0 / Rate) {
             Diff += " eighth " + std::to_string(E);
             break;
           }
         const TChord First = Form && Form->ShowBarChordsOnly ? Bar.BarTChord : Bar.HalfBarTChord[0];
-        if (std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
+        if (!WorkerRunsOn && std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
         if (!Diff.empty()) {
           Why << "bar " << B << " was sent otherwise than it stands:" << Diff << "; ";
           break;

@@ -64,21 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                              // song's timeline holding the analysis lock there.
                              TShrunkCase{"StepsDuringTheHostsOpening", 8, {}},
                              // A barline held on the ruler and moved, then a tap: the release
-                             // dropped the held barline next to the tapped one, leaving a bar of
-                             // one frame.
-                             TShrunkCase{"ATapDuringADrag", 15,
-                                         {{0, 7288, 47675},    // Key
-                                          {1, 52891, 50548},   // Press
-                                          {2, 34802, 34881},   // Move
-                                          {3, 1356, 7896},     // Release
-                                          {0, 14590, 38125},   // Key
-                                          {0, 41646, 42785},   // Key
-                                          {4, 10366, 2508},    // DoubleClick
-                                          {3, 31222, 52035},   // Release
-                                          {1, 24765, 40711},   // Press: near a barline of the ruler
-                                          {2, 13563, 29883},   // Move: inside the drag's range
-                                          {0, 22, 15539},      // Key: keypad +, a tap
-                                          {16, 16141, 27097}}},  // WayOut
+                             // dropped the held barline at a frame of the grid it was grabbed on,
+                             // before the bar the tap had just moved there.
+                             TShrunkCase{"ATapDuringADrag", 7,
+                                         {{0, 19, 9392},       // Key: F6, bar one
+                                          {2, 53292, 44285},   // Move
+                                          {1, 42547, 37123},   // Press
+                                          {2, 17872, 35046},   // Move
+                                          {0, 59638, 63954},   // Key
+                                          {1, 48908, 14317},   // Press: near a barline of the ruler
+                                          {2, 44983, 11005},   // Move: inside the drag's range
+                                          {0, 20, 32597},      // Key: F8, a tap
+                                          {2, 60498, 25547}}},  // Move; the release follows
                              // Taps make short bars; barlines dropped after them lay the rest of
                              // the song out at their pace, and a later drop leaves such bars
                              // between two barlines the user set.
@@ -100,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {3, 11724, 8243},    // Release: the drop
                                           {8, 45110, 32917},   // PopupItem
                                           {1, 64975, 45657}}},  // Press
+                             // A barline dropped an eighth after bar one lays the rest out at
+                             // that pace; a second drop may then shrink a bar to an eighth of it.
+                             TShrunkCase{"ADropAmongBarsAtAShortBarsPace", 900004,
+                                         {{4, 63661, 28658},   // DoubleClick: the marker
+                                          {6, 15772, 46864},   // Button: Set Bar 1
+                                          {0, 39748, 19053},   // Key: E, the chord editor
+                                          {1, 31730, 8458},    // Press: the ruler
+                                          {2, 37733, 41452},   // Move
+                                          {3, 45194, 27487},   // Release: the drop
+                                          {6, 4887, 5980},     // Button
+                                          {1, 48315, 535},     // Press: the ruler
+                                          {2, 55434, 11846}}},  // Move; the release follows
+                             // End, then F8 before bar one is set: the grid is laid from a bar
+                             // one at the song's last frame, whose bars there have no length.
+                             TShrunkCase{"BarOneAtTheSongsLastFrame", 400036,
+                                         {{0, 43216, 43199},   // Key: End
+                                          {3, 49168, 42233},   // Release
+                                          {6, 3493, 41999},    // Button: F8
+                                          {13, 18952, 41428},  // Worker
+                                          {0, 46930, 35129}}},  // Key: keypad +, a tap
                              // F8 lays the grid from a first bar one; Set Bar One then, near the start.
                              TShrunkCase{"BarOneNearTheStartAfterAFirstTap", 124,
                                          {{0, 39329, 33942},   // Key: Page Up on the numerator list
