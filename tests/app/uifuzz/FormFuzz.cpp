@@ -259,17 +259,17 @@ struct TRun {
   // The last send-back decision: OK or a Yes to the close question sends the results accepted,
   // a No to it and a Yes to Cancel's question sends them not accepted.
   bool DecidedAccepted = true;
-  // Bars (first and last frame) as a tap, Insert Barline, Delete Bar or a time-signature change
-  // made them: such a bar may rightly be short, until anything else changes it.
+  // Bars (first and last frame) as a tap, Insert Barline, Delete Bar, a time-signature change or
+  // a drop made them: such a bar may rightly be short, until anything else changes it.
   std::set<std::pair<int32_t, int32_t>> TouchedBars;
-  int LicensedInFlight = 0;
+  // Bars as the program's own layout last laid the whole grid.
+  std::set<std::pair<int32_t, int32_t>> LaidBars;
+  int LicensedInFlight = 0, MovesInFlight = 0;
+  bool MovedSinceSnapshot = false;
   bool LicensedSinceSnapshot = false;
   std::vector<int32_t> SnapshotStarts;
-  // Bar 0 was seen as a partial first bar shorter than an eighth. Set Bar One at the song's start
-  // makes it bar one as it stands, and the barlines after it may then be moved as any others.
-  bool ShortPartialFirstBar = false;
-  bool DropInheritsPace = false;  // the last drop laid the bars after it at a licensed bar's pace
-  int32_t DropFrom = 0;           // ... from this frame on
+  bool DropLaidOut = false;  // a drop has laid bars out afresh since the last look
+  int32_t DropFrom = 0;      // ... from this frame on
 
   TRun(uint64_t Seed, int Steps, const std::vector<TUserAction>* Replay)
       : Seed(Seed), StepBudget(Steps), Replay(Replay), ActionRng(Seed), AnswerRng(Seed * 0x9E3779B97F4A7C15ull + 1) {
@@ -513,15 +513,23 @@ struct TRun {
     ++Result.Steps;
     CountDepth();
     if (!Form) return;
-    const bool Licensed = IsLicensed(A);
+    const bool Licensed = IsLicensed(A), Moves = MovesABarline(A);
     if (Licensed) {
       ++LicensedInFlight;
       LicensedSinceSnapshot = true;
+    }
+    if (Moves) {
+      ++MovesInFlight;
+      MovedSinceSnapshot = true;
     }
     DoAction(A);
     if (Licensed) {
       --LicensedInFlight;
       LicensedSinceSnapshot = true;
+    }
+    if (Moves) {
+      --MovesInFlight;
+      MovedSinceSnapshot = true;
     }
   }
 
@@ -565,6 +573,13 @@ struct TRun {
       default:
         return false;
     }
+  }
+  // Set Bar One once bar one is set moves the nearest barline, as a drop does, and is no fresh
+  // layout of the grid.
+  bool MovesABarline(const TUserAction& A) const {
+    if (!Form || !Form->UserHasDefinedTheBar1) return false;
+    return (A.Kind == Key && Keys[A.A % KeyCount].Key == Qt::Key_F6) || (A.Kind == Button && A.A % 10 == 2) ||
+           A.Kind == PopupItem;
   }
   bool LicensedItem(const QAction* A) const {
     return A == Form->AudRtClickMenu_InsertBarline_MI || A == Form->AudRtClickMenu_DeleteBar_MI ||
@@ -744,9 +759,10 @@ struct TRun {
     if (!PressedOn) return;
     // A barline dropped on the ruler: it may go no further than the ruler lets it in the grid it
     // is dropped on, from the second eighth of the bar before it to the last eighth of its own
-    // bar, give or take the 60 ms it may snap to an onset. And it lays the bars after it out
-    // afresh at the pace of the bars before it: after a bar that a licensed edit made short,
-    // they may be short too, and so may the bar it ends.
+    // bar, give or take the 60 ms it may snap to an onset. The bar it ends and the bars after it,
+    // which it lays out afresh at the pace of the bars before it, are held to that rather than to
+    // the floor: a bar may shrink to an eighth of its own length, and drops one after another
+    // shrink bars below any fixed floor.
     bool Drop = false;
     int32_t MinFrame = 0, MaxFrame = 0, DropOwnBar = -1;
     if (PressedOn == Form->PosPB && Form->PosPBTag != 0 && Form->UserHasDefinedTheBar1 && MouseMoveBarIdx >= 1 &&
@@ -757,8 +773,6 @@ struct TRun {
       Drop = true;
       MinFrame = BarInfoAry[I - 1].EighthNoteSamp[1] - Snap;
       MaxFrame = Own.EighthNoteSamp[std::clamp(Own.NumEighths - 1, 0, MaxEighthsPerBar - 1)] + Snap;
-      const auto BarAt = [](int32_t B) { return std::make_pair(BarInfoAry[B].EighthNoteSamp[0], BarInfoAry[B + 1].EighthNoteSamp[0]); };
-      DropInheritsPace = TouchedBars.count(BarAt(I - 1)) || (I >= 2 && TouchedBars.count(BarAt(I - 2)));
       DropFrom = BarInfoAry[I - 1].EighthNoteSamp[0];
       DropOwnBar = I - 1;
     }
@@ -769,11 +783,9 @@ struct TRun {
     QTest::mouseRelease(W, B, {}, PressedAt);
     // A release while a command runs drops nothing; a drop ends with the held bar cleared.
     if (!Drop || MouseMoveBarIdx != -1) return;
-    // The bar the drop ends is held to the ruler's range above rather than to the floor: the
-    // ruler lets it shrink to an eighth of its own length, which after bars already short (laid
-    // at a short bar's pace) is less than an eighth at the average tempo.
     if (DropOwnBar >= 0 && DropOwnBar < BarInfoAryNumBars)
       TouchedBars.emplace(BarInfoAry[DropOwnBar].EighthNoteSamp[0], BarInfoAry[DropOwnBar + 1].EighthNoteSamp[0]);
+    DropLaidOut = true;
     if (MouseMoveBarTrackSamp < MinFrame || MouseMoveBarTrackSamp > MaxFrame)
       Fault("a barline was dropped at frame " + std::to_string(MouseMoveBarTrackSamp) + ", outside " +
             std::to_string(MinFrame) + ".." + std::to_string(MaxFrame) + " that the grid under it allows");
@@ -976,18 +988,30 @@ struct TRun {
       for (size_t I = 0; I + 1 < Starts.size(); ++I)
         if (Starts[I] >= From && !Old.count({Starts[I], Starts[I + 1]})) TouchedBars.emplace(Starts[I], Starts[I + 1]);
     };
+    const bool Edited = LicensedSinceSnapshot || LicensedInFlight > 0 || DropLaidOut || MovedSinceSnapshot || MovesInFlight > 0;
+    MovedSinceSnapshot = false;
     if (LicensedSinceSnapshot || LicensedInFlight > 0) {
       TouchFrom(0);
       LicensedSinceSnapshot = false;
     }
-    if (DropInheritsPace) {
+    if (DropLaidOut) {
       TouchFrom(DropFrom);
-      DropInheritsPace = false;
+      DropLaidOut = false;
+    }
+    // A grid laid out afresh (the first one, a rebuild, a tempo setting's relay, the host's
+    // restore) shares few barlines with the one before, and came from no drop or licensed edit:
+    // its bars are the program's own layout, which the floor is about. Bars that a later edit
+    // makes are held to that edit's own rules.
+    {
+      const std::set<int32_t> Old(SnapshotStarts.begin(), SnapshotStarts.end());
+      size_t Kept = 0;
+      for (int32_t S : Starts) Kept += Old.count(S);
+      if (SnapshotStarts.empty() || (!Edited && 2 * Kept < Starts.size())) {
+        LaidBars.clear();
+        for (size_t I = 0; I + 1 < Starts.size(); ++I) LaidBars.emplace(Starts[I], Starts[I + 1]);
+      }
     }
     SnapshotStarts = std::move(Starts);
-    if (QVL_Bar1_BarIdx > 0 && BarInfoAryNumBars > 1 && AverageTempo > 0 &&
-        BarInfoAry[1].EighthNoteSamp[0] - BarInfoAry[0].EighthNoteSamp[0] < ShortestBar(*BeatMapStretch))
-      ShortPartialFirstBar = true;
   }
 
   // An eighth at the average tempo, less the 60 ms a dropped barline may snap to an onset.
@@ -1023,19 +1047,18 @@ struct TRun {
           << QVL_Bar1_BarIdx << " at " << QVL_Bar1Samp << "; ";
     // Up to the last barline the user set, no bar untouched by a tap, an insert, a delete or a
     // time-signature change is shorter than an eighth at the average tempo, less the 60 ms a
-    // dropped barline may snap to an onset. The partial first bar before bar one may be shorter,
-    // also once Set Bar One at the start has made it bar one, and so may the bars the song's end
-    // cuts.
+    // dropped barline may snap to an onset. Bar 0 is left out: before bar one it is the partial
+    // first bar, and Set Bar One at the song's start makes it bar one as it stands, however short.
+    // So are the bars the song's end cuts.
     if (AverageTempo > 0) {
       const double Shortest = ShortestBar(*Song);
       int32_t LastSet = N - 1;
       while (LastSet > 0 && !BarInfoAry[LastSet].IsGBL) --LastSet;
       int32_t Short = 0;
-      for (int32_t B = QVL_Bar1_BarIdx == 0 ? 0 : 1; B < LastSet; ++B) {
+      for (int32_t B = 1; B < LastSet; ++B) {
         const TBarInfo& Bar = BarInfoAry[B];
         const int32_t End = BarInfoAry[B + 1].EighthNoteSamp[0];
-        if (TouchedBars.count({Bar.EighthNoteSamp[0], End})) continue;
-        if (B == 0 && ShortPartialFirstBar) continue;
+        if (TouchedBars.count({Bar.EighthNoteSamp[0], End}) || !LaidBars.count({Bar.EighthNoteSamp[0], End})) continue;
         // The song's end cuts the bars that reach it, as bar one laid at its last frame does.
         if (End >= Frames - 1) continue;
         if (End - Bar.EighthNoteSamp[0] >= Shortest) continue;
