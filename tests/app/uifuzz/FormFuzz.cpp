@@ -559,6 +559,15 @@ struct TRun {
     return {std::clamp(X, 0, Wd - 1), std::clamp(Y, 0, H - 1)};
   }
 
+  // The toolbar button a Button action clicks.
+  QAbstractButton* ButtonOf(const TUserAction& A) const {
+    QAbstractButton* Buttons[] = {Form->PlayButton,        Form->StopButton,         Form->SetBar1But,
+                                  Form->F8Button,          Form->HorzZoomMinusBut,   Form->HorzZoomPlusBut,
+                                  Form->CSheetVertPlusBut, Form->CSheetVertMinusBut, Form->DebugDisplayBut,
+                                  Form->HelpBtn};
+    return Buttons[A.A % std::size(Buttons)];
+  }
+
   // A tap once bar one is set (before, it lays the whole grid); the popup's Insert Barline,
   // Delete Bar and time-signature items are licensed as they are clicked.
   bool IsLicensed(const TUserAction& A) const {
@@ -569,7 +578,7 @@ struct TRun {
         return K == Qt::Key_F8 || K == Qt::Key_Tab || K == Qt::Key_Plus;
       }
       case Button:
-        return A.A % 10 == 3;  // F8
+        return ButtonOf(A) == Form->F8Button;
       default:
         return false;
     }
@@ -578,7 +587,7 @@ struct TRun {
   // layout of the grid.
   bool MovesABarline(const TUserAction& A) const {
     if (!Form || !Form->UserHasDefinedTheBar1) return false;
-    return (A.Kind == Key && Keys[A.A % KeyCount].Key == Qt::Key_F6) || (A.Kind == Button && A.A % 10 == 2) ||
+    return (A.Kind == Key && Keys[A.A % KeyCount].Key == Qt::Key_F6) || (A.Kind == Button && ButtonOf(A) == Form->SetBar1But) ||
            A.Kind == PopupItem;
   }
   bool LicensedItem(const QAction* A) const {
@@ -684,11 +693,7 @@ struct TRun {
         break;
       }
       case Button: {
-        QAbstractButton* Buttons[] = {Form->PlayButton,      Form->StopButton,        Form->SetBar1But,
-                                      Form->F8Button,        Form->HorzZoomMinusBut,  Form->HorzZoomPlusBut,
-                                      Form->CSheetVertPlusBut, Form->CSheetVertMinusBut, Form->DebugDisplayBut,
-                                      Form->HelpBtn};
-        QAbstractButton* W = Buttons[A.A % 10];
+        QAbstractButton* W = ButtonOf(A);
         if (!Reachable(W)) break;
         QTest::mouseClick(W, (A.B & 1) ? Qt::RightButton : Qt::LeftButton);
         break;
@@ -1014,16 +1019,19 @@ struct TRun {
     SnapshotStarts = std::move(Starts);
   }
 
+  void ReportExceptions() {
+    if (ExceptionsSeen.load() == 0) return;
+    Fault("an exception reached the program's handler: " + LastException);
+    ExceptionsSeen = 0;
+  }
+
   // An eighth at the average tempo, less the 60 ms a dropped barline may snap to an onset.
   static double ShortestBar(const TBeatMapStretch& Song) {
     return Song.SampsPerMinute / (2.0 * AverageTempo) - 0.06 * Song.SampRate;
   }
 
   void CheckAtRest() {
-    if (ExceptionsSeen.load() > 0) {
-      Fault("an exception reached the program's handler: " + LastException);
-      ExceptionsSeen = 0;
-    }
+    ReportExceptions();
     TBeatMapStretch* Song = BeatMapStretch;
     if (!Song || !Song->ReadyToGo) return;
     const int64_t Frames = Song->AudioAryNumSampFrames;
@@ -1083,10 +1091,7 @@ struct TRun {
     const std::string MainPath = Dir.File(QVLExchangeFileName), SecondPath = Dir.File(QVLExchangeSFileName);
     const int Written = Writes->Writes(QVLExchangeFileName);
     if (Written > 1) Fault("the host's files were written " + std::to_string(Written) + " times");
-    if (ExceptionsSeen.load() > 0) {
-      Fault("an exception reached the program's handler: " + LastException);
-      ExceptionsSeen = 0;
-    }
+    ReportExceptions();
     if (Written == 0) {
       const bool Untouched = (HostMain.empty() ? !std::filesystem::exists(MainPath) : ReadAll(MainPath) == HostMain) &&
                              (HostSecond.empty() ? !std::filesystem::exists(SecondPath) : ReadAll(SecondPath) == HostSecond);
