@@ -481,7 +481,7 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void TimeSigNumComboChange();
   void TimeSigDenomComboChange();
   // The one warning before a rebuild of the whole grid that drops the user's barlines; True to go
-  // ahead (without a song, False).
+  // ahead (without a song, False). Asked as a command: a close waits until the rebuild is done.
   bool AskUserIfOkToEraseGbls(const std::string& FunctionStr);
   // Connects the two buttons, the audio popup's grid items and the default time-signature lists.
   void InstallGridCommands();

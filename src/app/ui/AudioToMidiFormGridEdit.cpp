@@ -213,7 +213,13 @@ void TAudioToMidiForm::AudRtClickMenu_ChangeTimesig_MIClick() {
   const int32_t BarIdx = AudRtClickBarIdx(X);
   PauseIfPlaying();
   TBarTimeSigProposal P = ProposeBarTimeSig(BarInfoAry, BarIdx);
-  if (!RunSetTimeSigDlg(AudRtClickPt, P.Numerator, P.Denominator, P.StartBar, P.EndBar, P.MinBar)) return;
+  bool Chosen = false;
+  {
+    // A close that arrives while the dialog is open waits until the change is made.
+    const TCommandScope Asking(*this);
+    Chosen = RunSetTimeSigDlg(AudRtClickPt, P.Numerator, P.Denominator, P.StartBar, P.EndBar, P.MinBar);
+  }
+  if (!Chosen) return;
   // The song may have gone while the dialog was open.
   if (!SongIsReady()) return;
   const int32_t StartIdx = BarIdxOfShownBarNum(BarInfoAry, P.StartBar);
@@ -227,7 +233,13 @@ void TAudioToMidiForm::AudRtClickMenu_ChangeTimesig_MIClick() {
 void TAudioToMidiForm::AudRtClickMenu_ResetBarLines_MIClick() {
   if (!SongIsReady()) return;
   PauseIfPlaying();
-  if (!Platform::MessageBoxes().AskYesNo(PC(15421), MSGPC(15422))) return;
+  bool Reset = false;
+  {
+    // A close that arrives while the question is open waits until the grid is laid.
+    const TCommandScope Asking(*this);
+    Reset = Platform::MessageBoxes().AskYesNo(PC(15421), MSGPC(15422));
+  }
+  if (!Reset) return;
   RunGridEdit(false, [](TBeatMapStretch& S) {
     S.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, DefaultTimeSigNumerator, DefaultTimeSigDenominator);
     return 0;
@@ -235,6 +247,9 @@ void TAudioToMidiForm::AudRtClickMenu_ResetBarLines_MIClick() {
 }
 
 bool TAudioToMidiForm::AskUserIfOkToEraseGbls(const std::string& FunctionStr) {
+  // The grid is laid afresh once the question is answered: a close that arrives while it is open
+  // waits until then, or the results it sends would be the grid about to be replaced.
+  const TCommandScope Asking(*this);
   return ::AskUserIfOkToEraseGbls(BeatMapStretch, FunctionStr);
 }
 

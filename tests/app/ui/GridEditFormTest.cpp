@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "common/ui/TextSlider2.h"
 #include "platform/Folders.h"
 #include "platform/ui/Input.h"
+#include "support/ByteFile.h"
 #include "app/ui/EditingFormFixture.h"
 
 namespace {
@@ -556,6 +559,103 @@ const TDuringADrag ChangesDuringADrag[] = {
 
 INSTANTIATE_TEST_SUITE_P(EachChange, GridEditDuringADrag, testing::ValuesIn(ChangesDuringADrag),
                          [](const testing::TestParamInfo<TDuringADrag>& I) { return std::string(I.param.Name); });
+
+// A change of the grid that asks first, a question or a dialog, and what brings up that question
+// or dialog (its caption, empty for the dialog).
+struct TAskingChange {
+  const char* Name;
+  std::string Caption;
+  std::function<void(TAudioToMidiForm&)> Run;
+};
+void PrintTo(const TAskingChange& C, std::ostream* Os) { *Os << C.Name; }
+
+class GridEditAskingDuringAClose : public GridEdit, public testing::WithParamInterface<TAskingChange> {
+ protected:
+  // Every bar's eighths, in milliseconds as the host's file stores them: as the file holds them,
+  // and as the grid stands.
+  using TGridMs = std::vector<std::vector<double>>;
+  TGridMs SentGrid() const {
+    const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
+    if (Sent.size() != QVLExchangeFmtSize) return {};
+    auto Host = std::make_unique<TQVLExchangeFmt>();
+    DecodeQVLExchange(Sent.data(), *Host);
+    TGridMs Grid;
+    for (int32_t B = 0; B < std::min(Host->QVLBarAry_NumBars, QVLExchangeNumBars); ++B) {
+      const TQVLBar& Q = Host->QVLBarAry[B];
+      Grid.emplace_back(Q.EighthNoteMs, Q.EighthNoteMs + std::clamp(Q.NumEighths, 0, MaxEighthsPerBar));
+    }
+    return Grid;
+  }
+  static TGridMs GridNow() {
+    TGridMs Grid;
+    for (int32_t B = 0; B < BarInfoAryNumBars; ++B) {
+      const TBarInfo& Bar = BarInfoAry[B];
+      Grid.emplace_back();
+      for (int32_t E = 0; E < Bar.NumEighths; ++E) Grid.back().push_back(Bar.EighthNoteSamp[E] * 1000.0 / Rate);
+    }
+    return Grid;
+  }
+};
+
+// A close that arrives while the change asks (queued by the program itself, as the end of a
+// command it waited for or the error handler queue one, it comes in the question's or the
+// dialog's own event loop) waits until the change is made: the results are sent after it, with
+// the grid the change made. Sent from inside the question, they would be the old grid, and the
+// change would follow under the written files.
+TEST_P(GridEditAskingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
+  Form->UserHasDefinedTheBar1 = true;
+  // User barlines, so that a change that lays the grid afresh asks before erasing them.
+  for (int32_t B : {4, 7, 10}) {
+    PlayAt(BetweenEighths(B, 1));
+    Form->F8ButtonMouseDown();
+  }
+  ASSERT_GT(BeatMapStretch->BarInfoCountGBLs(), 2);
+  const TGridMs Before = GridNow();
+  Boxes.Answer = true;
+  bool Closed = false;
+  Boxes.OnAsk = [&] {
+    if (!Closed && !GetParam().Caption.empty()) {
+      Closed = true;
+      Form->close();
+    }
+  };
+  if (GetParam().Caption.empty()) {
+    PopupAt(BetweenEighths(3, 2));
+    QTimer::singleShot(0, [&] {
+      ASSERT_TRUE(SetTimeSigDlg && SetTimeSigDlg->isVisible());
+      Closed = true;
+      Form->close();
+      QTest::keyClick(SetTimeSigDlg->TimeSigNumCombo, Qt::Key_Up);  // 3/4
+      SetTimeSigDlg->accept();
+    });
+  }
+  GetParam().Run(*Form);
+  ASSERT_TRUE(Closed);
+  QCoreApplication::processEvents();
+
+  std::vector<std::string> Captions;
+  for (const auto& Q : Boxes.Asked) Captions.push_back(Q.second);
+  std::vector<std::string> Expected{OKOrCancel()};
+  if (!GetParam().Caption.empty()) Expected.insert(Expected.begin(), GetParam().Caption);
+  EXPECT_EQ(Captions, Expected);
+  ASSERT_TRUE(Form->QVLExchangeWasSaved);
+  EXPECT_NE(GridNow(), Before);
+  EXPECT_EQ(SentGrid(), GridNow());
+}
+
+const TAskingChange AskingChanges[] = {
+    {"TheNumeratorList", "Warning",
+     [](TAudioToMidiForm& F) {
+       F.TimeSigNumCombo->setCurrentIndex(3 - 2);
+       emit F.TimeSigNumCombo->activated(3 - 2);
+     }},
+    {"FasterTempo", "Warning", [](TAudioToMidiForm& F) { F.AvgTempo_FasterTempo_MI->trigger(); }},
+    {"ResetBarlines", "Reset Barlines?", [](TAudioToMidiForm& F) { F.AudRtClickMenu_ResetBarLines_MI->trigger(); }},
+    {"ChangeBarTimeSig", "", [](TAudioToMidiForm& F) { F.AudRtClickMenu_ChangeTimesig_MI->trigger(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachChange, GridEditAskingDuringAClose, testing::ValuesIn(AskingChanges),
+                         [](const testing::TestParamInfo<TAskingChange>& I) { return std::string(I.param.Name); });
 
 // Without a song every command does nothing and asks nothing.
 class GridEditWithoutSong : public TEditingFormTest {};

@@ -470,8 +470,11 @@ struct TRun {
       LockHeldSeen = true;
       Fault("the analysis lock is held while window messages are processed");
     }
+    // What the host finds is looked at once the event loop has returned: a handler that was
+    // under way when the window closed has finished by then, and anything it did to the song
+    // after the write shows.
     if (Closed()) {
-      AfterClose();
+      Finish();
       return;
     }
     if (StepNesting == 1) {
@@ -1086,8 +1089,7 @@ struct TRun {
   }
 
   void AfterClose() {
-    if (Finished) return;
-    // The window has closed: what the host finds.
+    // The window has closed and its event loop has returned: what the host finds.
     const std::string MainPath = Dir.File(QVLExchangeFileName), SecondPath = Dir.File(QVLExchangeSFileName);
     const int Written = Writes->Writes(QVLExchangeFileName);
     if (Written > 1) Fault("the host's files were written " + std::to_string(Written) + " times");
@@ -1100,7 +1102,6 @@ struct TRun {
     } else {
       CheckSentFiles(ReadAll(MainPath), ReadAll(SecondPath));
     }
-    Finish();
   }
 
   void CheckSentFiles(const std::vector<uint8_t>& M, const std::vector<uint8_t>& S) {
@@ -1237,6 +1238,7 @@ TFuzzSeedResult RunFuzzSeed(uint64_t Seed, int Steps, const std::vector<TUserAct
     });
     Watchdog.start(60000);
     QApplication::exec();
+    if (Run->Closed()) Run->AfterClose();
   }
   // As the start routine once its event loop has returned.
   if (Run->Form) {

@@ -123,7 +123,30 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {6, 10003, 7496},    // Button: F8
                                           {12, 34951, 47820},  // Clock: 411 ms
                                           {0, 46328, 58355},   // Key: previous track
-                                          {6, 26382, 22639}}}  // Button: Set Bar 1, right button
+                                          {6, 26382, 22639}}},  // Button: Set Bar 1, right button
+                             // Three taps make user barlines, so the numerator list asks before
+                             // it lays the grid afresh; the window closes while it asks. The
+                             // results were sent from inside the question, and the new grid was
+                             // laid under the written files once it was answered. Found as seed
+                             // 2100214 under load, and made up again from its steps.
+                             TShrunkCase{"ACloseWhileTheNumeratorListAsks", 3,
+                                         {{0, 12, 2},    // Key: right, the next half bar
+                                          {0, 20, 2},    // Key: F8, a tap
+                                          {12, 0, 0},    // Clock
+                                          {0, 12, 2},    // Key: right
+                                          {0, 12, 2},    // Key: right
+                                          {0, 12, 2},    // Key: right
+                                          {0, 20, 2},    // Key: F8
+                                          {12, 0, 0},    // Clock
+                                          {0, 12, 2},    // Key: right
+                                          {0, 12, 2},    // Key: right
+                                          {0, 12, 2},    // Key: right
+                                          {0, 20, 2},    // Key: F8
+                                          {12, 0, 0},    // Clock
+                                          {14, 1, 0},    // Typing: Am7, the chord editor opens
+                                          {12, 0, 0},    // Clock
+                                          {0, 16, 6},    // Key: End on the numerator list: the question
+                                          {16, 3, 0}}}   // WayOut: the close box, the question open
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
