@@ -880,10 +880,14 @@ struct TRun {
 
   void TakeAWayOut(uint16_t Which) {
     switch (Which % 4) {
-      case 0:
-        DecidedAccepted = true;
+      case 0: {
+        // OK decides only when it sends: while a command runs, or once the results are written,
+        // its click does nothing.
+        const bool WasSent = Form->QVLExchangeWasSaved;
         if (Reachable(Form->OKBut)) QTest::mouseClick(Form->OKBut, Qt::LeftButton);
+        if (!WasSent && Form && Form->QVLExchangeWasSaved) DecidedAccepted = true;
         break;
+      }
       case 1:
         if (Reachable(Form->CancelBut)) QTest::mouseClick(Form->CancelBut, Qt::LeftButton);
         break;
@@ -1142,7 +1146,12 @@ struct TRun {
             break;
           }
         const TChord First = Form && Form->ShowBarChordsOnly ? Bar.BarTChord : Bar.HalfBarTChord[0];
-        if (!WorkerRunsOn && std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
+        // Results sent without the whole-song analysis hold the bars not analysed yet without a
+        // chord. The window's views may still scroll while it closes (its stop places the play
+        // position), and a scroll analyses the bars shown: such a bar may have been named since,
+        // its flags unchanged.
+        const bool NamedSince = Q.TChords[0] == TChord{} && X.CSFlagsAry[B] == Bar.CSFlags;
+        if (!WorkerRunsOn && !NamedSince && std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
         if (!Diff.empty()) {
           Why << "bar " << B << " was sent otherwise than it stands:" << Diff << "; ";
           break;

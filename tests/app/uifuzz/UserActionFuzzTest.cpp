@@ -146,7 +146,13 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {14, 1, 0},    // Typing: Am7, the chord editor opens
                                           {12, 0, 0},    // Clock
                                           {0, 16, 6},    // Key: End on the numerator list: the question
-                                          {16, 3, 0}}}   // WayOut: the close box, the question open
+                                          {16, 3, 0}}},  // WayOut: the close box, the question open
+                             // File > Exit, answered No: the results go unaccepted. An OK clicked
+                             // while the close still runs does nothing, and decides nothing.
+                             TShrunkCase{"AnOKClickedWhileTheCloseRuns", 3200679,
+                                         {{7, 5409, 61436},     // MenuItem: File > Exit
+                                          {0, 41923, 49365},    // Key: F6 on the chord sheet
+                                          {16, 30060, 19226}}}  // WayOut: OK
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
