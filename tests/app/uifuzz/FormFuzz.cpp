@@ -1120,9 +1120,6 @@ struct TRun {
     std::memset(static_cast<void*>(&Host), 0, sizeof Host);
     if (!HostSecond.empty()) DecodeQVLExchangeS(HostSecond.data(), Host);
     std::ostringstream Why;
-    // A shown window's own worker runs on after the write until the window is freed, and may
-    // name a bar's chords again meanwhile: there only the grid is compared.
-    const bool WorkerRunsOn = Form && Form->BgndAnalyzeThread != nullptr;
     const bool Accepted = X.QVLDataIncluded != 0;
     Result.Ending = Accepted ? "sent, accepted" : "sent, not accepted";
     if (Accepted != DecidedAccepted) Why << "the results were sent " << (Accepted ? "" : "not ") << "accepted against the user's answer; ";
@@ -1139,7 +1136,7 @@ struct TRun {
         std::string Diff;
         if (Q.NumEighths != Bar.NumEighths) Diff += " eighths";
         if ((Q.IsGBL != 0) != Bar.IsGBL) Diff += " user barline";
-        if (!WorkerRunsOn && X.CSFlagsAry[B] != Bar.CSFlags) Diff += " flags";
+        if (X.CSFlagsAry[B] != Bar.CSFlags) Diff += " flags";
         for (int E = 0; E < std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar); ++E)
           if (Q.EighthNoteMs[E] != Bar.EighthNoteSamp[E] * 1000.0 / Rate) {
             Diff += " eighth " + std::to_string(E);
@@ -1151,7 +1148,7 @@ struct TRun {
         // position), and a scroll analyses the bars shown: such a bar may have been named since,
         // its flags unchanged.
         const bool NamedSince = Q.TChords[0] == TChord{} && X.CSFlagsAry[B] == Bar.CSFlags;
-        if (!WorkerRunsOn && !NamedSince && std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
+        if (!NamedSince && std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
         if (!Diff.empty()) {
           Why << "bar " << B << " was sent otherwise than it stands:" << Diff << "; ";
           break;
