@@ -458,6 +458,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // Closes the editor and stores what it holds. True when an open edit was accepted (unchanged,
   // emptied or a chord); False when none was open or the text is not a chord.
   bool PossiblyStopInplaceEditing();
+  // Playback pauses before a command changes the grid or the chords.
+  void PauseIfPlaying();
   void CSRtClickMenu_EditChord_MIClick();
   void CSRtClickMenu_UnEditChord_MIClick();
   void CSRtClickMenu_RemoveAllChordEdits_MIClick();
@@ -498,7 +500,6 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void RebuildGridFromBarOne(int32_t Bar1Samp);
   // A new default time signature and a fresh grid in it.
   void ApplyDefaultTimeSig(int32_t Numerator, int32_t Denominator);
-  void PauseIfPlaying();
   // The bar under the audio popup's point and its waveform pixel.
   int32_t AudRtClickBarIdx(int32_t& WavX) const;
 

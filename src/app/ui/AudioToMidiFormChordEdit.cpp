@@ -26,7 +26,7 @@ namespace {
 // any in-place edit finished first; false when there is no ready song or no cell there.
 bool ChordMenuHit(TAudioToMidiForm& F, int32_t& Bar, int32_t& Eighth) {
   if (!F.SongIsReady()) return false;
-  if (PlayState.load() == 2) F.PlayButtonClick(&F);
+  F.PauseIfPlaying();
   F.PossiblyStopInplaceEditing();
   int32_t Samp = 0;
   bool PartMarker = false;
@@ -116,7 +116,12 @@ void TAudioToMidiForm::EnterInplaceEditing(int32_t EditState, int32_t BarIdx, in
 
 bool TAudioToMidiForm::PossiblyStopInplaceEditing() {
   InplaceEdit->hide();
-  QCoreApplication::processEvents();
+  {
+    // Letting the hide be drawn lets window messages through: a close that arrives then waits
+    // until the edit is stored, and sends it.
+    const TCommandScope Hiding(*this);
+    QCoreApplication::processEvents();
+  }
   if (InplaceEdit_State == 0) return false;
   if (InplaceEdit_State != 1) {
     InplaceEdit_State = 0;
@@ -168,7 +173,7 @@ void TAudioToMidiForm::CSRtClickMenu_UnEditChord_MIClick() {
 
 void TAudioToMidiForm::CSRtClickMenu_RemoveAllChordEdits_MIClick() {
   if (!SongIsReady()) return;
-  if (PlayState.load() == 2) PlayButtonClick(this);
+  PauseIfPlaying();
   {
     const Platform::TCursorGuard Hourglass;
     for (int32_t Bar = 0; Bar < BarInfoAryNumBars; ++Bar) {

@@ -68,7 +68,11 @@ void TAudioToMidiForm::InstallGridCommands() {
 }
 
 void TAudioToMidiForm::PauseIfPlaying() {
-  if (PlayState.load() == 2) PlayButtonClick(this);
+  if (PlayState.load() != 2) return;
+  // Pausing moves the views to the heard position, and their repaint lets window messages
+  // through: a close that arrives then waits until the change that paused is made.
+  const TCommandScope Pausing(*this);
+  PlayButtonClick(this);
 }
 
 void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int32_t(TBeatMapStretch&)>& Change) {
@@ -220,8 +224,6 @@ void TAudioToMidiForm::AudRtClickMenu_ChangeTimesig_MIClick() {
     Chosen = RunSetTimeSigDlg(AudRtClickPt, P.Numerator, P.Denominator, P.StartBar, P.EndBar, P.MinBar);
   }
   if (!Chosen) return;
-  // The song may have gone while the dialog was open.
-  if (!SongIsReady()) return;
   const int32_t StartIdx = BarIdxOfShownBarNum(BarInfoAry, P.StartBar);
   const int32_t EndIdx = BarIdxOfShownBarNum(BarInfoAry, P.EndBar);
   RunGridEdit(true, [&](TBeatMapStretch& S) {

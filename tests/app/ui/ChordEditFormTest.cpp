@@ -3,10 +3,14 @@
 // sheet popup's Edit Chord, Remove Chord Edit and Remove All Chord Edits.
 #include <QAction>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <memory>
 #include <thread>
 
 #include "app/ui/PaintBox.h"
 #include "app/ui/EventLoop.h"
+#include "support/ByteFile.h"
 #include "harmony/ChordText.h"
 #include "harmony/LockProbe.h"
 #include "app/ui/EditingFormFixture.h"
@@ -186,6 +190,32 @@ TEST_F(ChordEditing, EnterCommitsOnTheIdlePassAndARefusedTextBeeps) {
   ASSERT_TRUE(RunEventLoopUntil([&] { return !Form->NeedToHideInplaceEdit; }));
   EXPECT_EQ(Boxes.Beeps, 1);
   EXPECT_EQ(BarInfoAry[3].HalfBarChordStr[0].Str(), "Em");
+}
+
+// An arrow key commits the open edit and lets window messages through while the editor hides: a
+// close that arrives then waits until the chord is stored, and sends it. Sent first, the results
+// would lack the chord, which the commit would then store under the written files.
+TEST_F(ChordEditing, ACloseWhileAnArrowKeyCommitsSendsTheChord) {
+  Form->UserHasDefinedTheBar1 = true;
+  Boxes.Answer = true;  // send the results
+  Form->EnterInplaceEditing(1, 3, 0, {}, true);
+  Form->InplaceEdit->setText(QStringLiteral("Bb7"));
+  bool Closed = false;
+  QTimer::singleShot(0, Form.data(), [&] {
+    Closed = true;
+    Form->close();
+  });
+  QTest::keyClick(Form->InplaceEdit, Qt::Key_Right);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Closed);
+  ASSERT_TRUE(Form->QVLExchangeWasSaved);
+  EXPECT_EQ(BarInfoAry[3].HalfBarChordStr[0].Str(), "Bb7");
+  const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
+  ASSERT_EQ(Sent.size(), QVLExchangeFmtSize);
+  auto Host = std::make_unique<TQVLExchangeFmt>();
+  DecodeQVLExchange(Sent.data(), *Host);
+  EXPECT_NE(Host->CSFlagsAry[3] & CSF_LockFirstHalf, 0u);
+  EXPECT_EQ(Host->QVLBarAry[3].TChords[0], BarInfoAry[3].HalfBarTChord[0]);
 }
 
 TEST_F(ChordEditing, AnEditWhoseBarWentAwayStoresNothing) {

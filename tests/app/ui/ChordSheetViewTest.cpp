@@ -326,19 +326,26 @@ TEST_F(LowerPanelViews, AShiftClickOpensTheEditorOnTheHalfBarAndEveryClickCommit
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), 9 * BarFrames);
 }
 
-// The commit of an open edit lets window messages through before the press acts. What they change
-// decides what the press does: here the bars per row, chosen meanwhile, put another bar under
-// the pointer, and a song that went meanwhile leaves nothing to act on.
+// The commit of an open edit lets window messages through before the press acts. Input is kept
+// out meanwhile (bars per row chosen then are refused), but what the window system sends still
+// arrives, and decides what the press does: here a narrower window puts another bar under the
+// pointer, and a song that went meanwhile leaves nothing to act on.
 TEST_F(LowerPanelViews, APressActsOnWhatLiesUnderItOnceTheOpenEditIsCommitted) {
   LoadSong(0);
   const TRect32 R = BarInfoAry[6].HalfBarRect[0];
   const QPoint At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   ClickSheet(BarInfoAry[5].HalfBarRect[1], Qt::ShiftModifier);
   ASSERT_EQ(Form->InplaceEdit_State, 1);
+  const int32_t Cols = Form->CSNumCols;
   QMetaObject::invokeMethod(
-      Form, [this] { Form->CSRtClickMenu_NumCols_Items[3]->trigger(); }, Qt::QueuedConnection);
+      Form,
+      [this] {
+        Form->CSRtClickMenu_NumCols_Items[3]->trigger();
+        Form->resize(Form->width() * 2 / 3, Form->height());
+      },
+      Qt::QueuedConnection);
   QTest::mouseClick(Form->CSheetPB, Qt::LeftButton, Qt::ShiftModifier, At);
-  ASSERT_EQ(Form->CSNumCols, 8);
+  ASSERT_EQ(Form->CSNumCols, Cols);
   int32_t Bar = 0, Eighth = 0, Samp = 0;
   bool Marker = false;
   ASSERT_TRUE(Form->CSheetPixelToBarAndEighthIdx(At.x(), At.y(), Bar, Eighth, Samp, Marker));

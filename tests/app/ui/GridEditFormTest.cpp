@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/BarRuler.h"
@@ -560,19 +562,10 @@ const TDuringADrag ChangesDuringADrag[] = {
 INSTANTIATE_TEST_SUITE_P(EachChange, GridEditDuringADrag, testing::ValuesIn(ChangesDuringADrag),
                          [](const testing::TestParamInfo<TDuringADrag>& I) { return std::string(I.param.Name); });
 
-// A change of the grid that asks first, a question or a dialog, and what brings up that question
-// or dialog (its caption, empty for the dialog).
-struct TAskingChange {
-  const char* Name;
-  std::string Caption;
-  std::function<void(TAudioToMidiForm&)> Run;
-};
-void PrintTo(const TAskingChange& C, std::ostream* Os) { *Os << C.Name; }
-
-class GridEditAskingDuringAClose : public GridEdit, public testing::WithParamInterface<TAskingChange> {
+// The grid the host's file holds and the grid as it stands, once a close has sent the results.
+class GridEditDuringAClose : public GridEdit {
  protected:
-  // Every bar's eighths, in milliseconds as the host's file stores them: as the file holds them,
-  // and as the grid stands.
+  // Every bar's eighths, in milliseconds as the host's file stores them.
   using TGridMs = std::vector<std::vector<double>>;
   TGridMs SentGrid() const {
     const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
@@ -595,14 +588,33 @@ class GridEditAskingDuringAClose : public GridEdit, public testing::WithParamInt
     }
     return Grid;
   }
+  static std::vector<std::string> AskedCaptions(const TRecordingMessageBoxes& B) {
+    std::vector<std::string> Captions;
+    for (const auto& Q : B.Asked) Captions.push_back(Q.second);
+    return Captions;
+  }
 };
 
+// A change of the grid that asks first: the caption of its question (empty for its dialog), and
+// what the user does to make the change.
+struct TAskingChange {
+  const char* Name;
+  std::string Caption;
+  std::function<void(TAudioToMidiForm&)> Run;
+};
+void PrintTo(const TAskingChange& C, std::ostream* Os) { *Os << C.Name; }
+
+class GridEditAskingDuringAClose : public GridEditDuringAClose,
+                                   public testing::WithParamInterface<std::tuple<TAskingChange, bool>> {};
+
 // A close that arrives while the change asks (queued by the program itself, as the end of a
-// command it waited for or the error handler queue one, it comes in the question's or the
+// command it waited for or the error handler queues one, it comes in the question's or the
 // dialog's own event loop) waits until the change is made: the results are sent after it, with
 // the grid the change made. Sent from inside the question, they would be the old grid, and the
-// change would follow under the written files.
+// change would follow under the written files. An open chord edit, which the change commits
+// first, does not keep the change from being made.
 TEST_P(GridEditAskingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
+  const auto& [Change, EditorOpen] = GetParam();
   Form->UserHasDefinedTheBar1 = true;
   // User barlines, so that a change that lays the grid afresh asks before erasing them.
   for (int32_t B : {4, 7, 10}) {
@@ -610,18 +622,22 @@ TEST_P(GridEditAskingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
     Form->F8ButtonMouseDown();
   }
   ASSERT_GT(BeatMapStretch->BarInfoCountGBLs(), 2);
+  if (EditorOpen) {
+    Form->EnterInplaceEditing(1, 2, 0, {}, true);
+    ASSERT_EQ(Form->InplaceEdit_State, 1);
+  }
   const TGridMs Before = GridNow();
   Boxes.Answer = true;
   bool Closed = false;
   Boxes.OnAsk = [&] {
-    if (!Closed && !GetParam().Caption.empty()) {
+    if (!Closed && !Change.Caption.empty()) {
       Closed = true;
       Form->close();
     }
   };
-  if (GetParam().Caption.empty()) {
+  if (Change.Caption.empty()) {
     PopupAt(BetweenEighths(3, 2));
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, Form.data(), [&] {
       ASSERT_TRUE(SetTimeSigDlg && SetTimeSigDlg->isVisible());
       Closed = true;
       Form->close();
@@ -629,16 +645,15 @@ TEST_P(GridEditAskingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
       SetTimeSigDlg->accept();
     });
   }
-  GetParam().Run(*Form);
+  Change.Run(*Form);
   ASSERT_TRUE(Closed);
   QCoreApplication::processEvents();
 
-  std::vector<std::string> Captions;
-  for (const auto& Q : Boxes.Asked) Captions.push_back(Q.second);
   std::vector<std::string> Expected{OKOrCancel()};
-  if (!GetParam().Caption.empty()) Expected.insert(Expected.begin(), GetParam().Caption);
-  EXPECT_EQ(Captions, Expected);
+  if (!Change.Caption.empty()) Expected.insert(Expected.begin(), Change.Caption);
+  EXPECT_EQ(AskedCaptions(Boxes), Expected);
   ASSERT_TRUE(Form->QVLExchangeWasSaved);
+  EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_NE(GridNow(), Before);
   EXPECT_EQ(SentGrid(), GridNow());
 }
@@ -654,8 +669,60 @@ const TAskingChange AskingChanges[] = {
     {"ChangeBarTimeSig", "", [](TAudioToMidiForm& F) { F.AudRtClickMenu_ChangeTimesig_MI->trigger(); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(EachChange, GridEditAskingDuringAClose, testing::ValuesIn(AskingChanges),
-                         [](const testing::TestParamInfo<TAskingChange>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(EachChange, GridEditAskingDuringAClose,
+                         testing::Combine(testing::ValuesIn(AskingChanges), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<TAskingChange, bool>>& I) {
+                           return std::string(std::get<0>(I.param).Name) +
+                                  (std::get<1>(I.param) ? "WithAChordEditOpen" : "");
+                         });
+
+// A change of the grid that pauses playback first, and what the user does to make it.
+struct TPausingChange {
+  const char* Name;
+  std::function<void(TAudioToMidiForm&)> Run;
+};
+void PrintTo(const TPausingChange& C, std::ostream* Os) { *Os << C.Name; }
+
+class GridEditPausingDuringAClose : public GridEditDuringAClose, public testing::WithParamInterface<TPausingChange> {};
+
+// Pausing moves the views back to the heard position, and their repaint lets window messages
+// through: a close that arrives then (here the window manager's, queued as the change began)
+// waits until the change is made, and sends the grid it made.
+TEST_P(GridEditPausingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
+  Form->UserHasDefinedTheBar1 = true;
+  // Playing from bar 2, the views on bar 10, where the popup opens.
+  PlayAt(BetweenEighths(2, 1));
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);
+  ASSERT_EQ(PlayState.load(), 2);
+  PopupAt(BetweenEighths(10, 2));
+  const TGridMs Before = GridNow();
+  Boxes.Answer = true;
+  bool Closed = false, ClosedBeforeTheChange = false;
+  QTimer::singleShot(0, Form.data(), [&] {
+    Closed = true;
+    ClosedBeforeTheChange = GridNow() == Before;
+    Form->close();
+  });
+  GetParam().Run(*Form);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Closed);
+  // The close came while the pause let messages through, not in the change's own repaint.
+  EXPECT_TRUE(ClosedBeforeTheChange);
+  EXPECT_NE(PlayState.load(), 2);
+  EXPECT_EQ(AskedCaptions(Boxes), std::vector<std::string>{OKOrCancel()});
+  ASSERT_TRUE(Form->QVLExchangeWasSaved);
+  EXPECT_NE(GridNow(), Before);
+  EXPECT_EQ(SentGrid(), GridNow());
+}
+
+const TPausingChange PausingChanges[] = {
+    {"SetBarOne", [](TAudioToMidiForm& F) { QTest::mouseClick(F.SetBar1But, Qt::LeftButton); }},
+    {"SetBarOneFromThePopup", [](TAudioToMidiForm& F) { F.AudRtClickMenu_SetBarOne_MI->trigger(); }},
+    {"DeleteBar", [](TAudioToMidiForm& F) { F.AudRtClickMenu_DeleteBar_MI->trigger(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachChange, GridEditPausingDuringAClose, testing::ValuesIn(PausingChanges),
+                         [](const testing::TestParamInfo<TPausingChange>& I) { return std::string(I.param.Name); });
 
 // Without a song every command does nothing and asks nothing.
 class GridEditWithoutSong : public TEditingFormTest {};
