@@ -447,5 +447,11 @@ void TAudioToMidiForm::InstallAnalysisSettings() {
   // Only the user's choices: filling the list and restoring the host's key change nothing.
   connect(KeySigCombo, &QComboBox::activated, this, [this] { KeySigComboChange(); });
   FineTuneCentsTS->OnValueChanged = [this](TTextSlider*) { FineTuneCentsTSValueChanged(); };
+  // The cents typed retune once the box has closed: a close that arrives while it is open waits
+  // until then, and sends them.
+  FineTuneCentsTS->AroundEditBox = [this](const std::function<int32_t()>& RunBox) {
+    const TCommandScope Asking(*this);
+    return RunBox();
+  };
   FineTuneCentsTS->installEventFilter(new TFineTuneMouseFilter(*this, FineTuneCentsTS));
 }

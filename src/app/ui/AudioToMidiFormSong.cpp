@@ -180,10 +180,11 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
     OpenDlg->setDirectory(QString::fromStdString(Folder));
   }
   if (CommandIsRunning()) return;
+  // The dialog, committing an open chord edit and stopping an open stream let window messages
+  // through: a close that arrives meanwhile waits until the new song is open.
+  const TCommandScope Command(*this);
   if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return;
 
-  // Committing an open chord edit and stopping an open stream let window messages through.
-  const TCommandScope Command(*this);
   // The edit belongs to the song that is replaced.
   if (InplaceEdit_State != 0) PossiblyStopInplaceEditing();
   BgndPark();

@@ -113,7 +113,8 @@ void TTextSlider::mousePressEvent(QMouseEvent* E) {
     TrackingTextSlider = false;
     EndDragDisplay();
     const std::string range = "(" + std::to_string(MinVal) + " to " + std::to_string(MaxVal) + ")";
-    const int32_t v = RunTheSliderEditDlg(this, 0, ValVal, MinVal, MaxVal, range);
+    const auto RunBox = [&] { return RunTheSliderEditDlg(this, 0, ValVal, MinVal, MaxVal, range); };
+    const int32_t v = AroundEditBox ? AroundEditBox(RunBox) : RunBox();
     if (v != ValVal) {
       ValVal = v;
       ValueChanged();

@@ -21,6 +21,9 @@ class TTextSlider : public QLabel {
 
   // Only changes made by the user fire it, after the caption shows the new value.
   std::function<void(TTextSlider* Sender)> OnValueChanged;
+  // Runs the right button's value-entry box, when set: the owner may wrap it (the value it
+  // returns is the one the box gave). The change, if any, fires after it has returned.
+  std::function<int32_t(const std::function<int32_t()>& RunBox)> AroundEditBox;
 
   // Values set from code are clamped into the range and fire nothing.
   void SetVal(int32_t X);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "harmony/FilterBank.h"
 #include "platform/ui/Input.h"
 #include "support/AudioFixture.h"
+#include "support/ByteFile.h"
 #include "support/ChordSong.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -337,6 +339,33 @@ TEST_F(AnalysisSettingsForm, ADragAfterADoubleClickAlsoRetunesOnlyOnRelease) {
   EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, 12.0);
   EXPECT_EQ(Form->FilterBankBgnd->FineTuneCents, 12.0);
   EXPECT_FALSE(Analysed(Unseen));
+}
+
+// A close that arrives while the slider's box is open (queued by the program itself; the box
+// keeps the user's own close box away) waits until the typed cents are applied, and sends them.
+TEST_F(AnalysisSettingsForm, ACloseWhileTheSlidersBoxIsOpenSendsTheCentsTyped) {
+  OpenSong({"C", "F", "G", "C"});
+  Form->UserHasDefinedTheBar1 = true;
+  Boxes.Answer = true;  // send the results
+  bool Closed = false;
+  QTimer::singleShot(0, Form.data(), [&] {
+    ASSERT_NE(TextSliderEditDlg, nullptr);
+    Closed = true;
+    Form->close();
+    TextSliderEditDlg->Edit1->setText(QStringLiteral("-35"));
+    TextSliderEditDlg->OKBitBtnClick();
+  });
+  QTest::mouseClick(Form->FineTuneCentsTS, Qt::RightButton);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Closed);
+  ASSERT_TRUE(Form->QVLExchangeWasSaved);
+  EXPECT_EQ(SongFineTuneCents, -35);
+  EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, -35.0);
+  const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
+  ASSERT_EQ(Sent.size(), QVLExchangeFmtSize);
+  auto Host = std::make_unique<TQVLExchangeFmt>();
+  DecodeQVLExchange(Sent.data(), *Host);
+  EXPECT_EQ(Host->SongFineTuneCents, -35);
 }
 
 TEST_F(AnalysisSettingsForm, RightClickDuringAFineTuneDragAppliesTheDraggedCentsFirst) {

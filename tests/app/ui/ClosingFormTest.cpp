@@ -374,6 +374,28 @@ TEST_F(Closing, ACloseLetInWhileACommandStopsTheStreamWaitsForIt) {
   }
 }
 
+// File > Open's dialog belongs to its command: a close queued before it, arriving in the dialog's
+// own event loop, waits until the chosen song is open, and is then asked about that song.
+TEST_F(Closing, ACloseWhileFileOpensDialogIsOpenIsAskedOnceTheNewSongIsReady) {
+  const THangWatch Watch(std::chrono::seconds(120));
+  Start(true);
+  bool Closed = false;
+  QTimer::singleShot(0, Form.data(), [&] {
+    Closed = true;
+    Form->close();
+    Form->OpenDlg->selectFile(QString::fromStdString(SongPath()));
+    static_cast<QDialog*>(Form->OpenDlg)->accept();  // QFileDialog's, protected there
+  });
+  Form->File_OpenAudio_MIClick();
+  ASSERT_TRUE(Closed);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(Form->SongIsReady());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+  EXPECT_FALSE(Form->isVisible());
+}
+
 // A click queued as a press and a release, as the window system queues one made while the program
 // processes no messages.
 void QueueClick(QWidget* W, const QPoint& At) {
