@@ -472,8 +472,9 @@ struct TRun {
     }
     // What the host finds is looked at once the event loop has returned: a handler that was
     // under way when the window closed has finished by then, and anything it did to the song
-    // after the write shows.
-    if (Closed()) {
+    // after the write shows. A dialog still open is answered first, as the user would: ending the
+    // event loop would cancel it, and with it what its handler does next.
+    if (Closed() && !OpenDialog()) {
       Finish();
       return;
     }
@@ -542,7 +543,7 @@ struct TRun {
     return {Form->WavPB, Form->PosPB, Form->CStripPB, Form->LocMarkerSpdBut, Form->CSheetPB, Form->NotesPB, Form->PosPB};
   }
   static bool Reachable(QWidget* W) { return W && !W->isHidden() && W->isEnabled(); }
-  QWidget* View(uint16_t I) {
+  QWidget* View(uint16_t I) const {
     const auto V = Views();
     QWidget* W = V[I % V.size()];
     return Reachable(W) ? W : nullptr;
@@ -587,11 +588,12 @@ struct TRun {
     }
   }
   // Set Bar One once bar one is set moves the nearest barline, as a drop does, and is no fresh
-  // layout of the grid.
+  // layout of the grid. So is a double click on the ruler: each of its presses may grab a barline
+  // and each release drop it, laying the bars after it out afresh at the pace of those before.
   bool MovesABarline(const TUserAction& A) const {
     if (!Form || !Form->UserHasDefinedTheBar1) return false;
     return (A.Kind == Key && Keys[A.A % KeyCount].Key == Qt::Key_F6) || (A.Kind == Button && ButtonOf(A) == Form->SetBar1But) ||
-           A.Kind == PopupItem;
+           A.Kind == PopupItem || (A.Kind == DoubleClick && View(A.A) == Form->PosPB);
   }
   bool LicensedItem(const QAction* A) const {
     return A == Form->AudRtClickMenu_InsertBarline_MI || A == Form->AudRtClickMenu_DeleteBar_MI ||
@@ -1143,11 +1145,11 @@ struct TRun {
             break;
           }
         const TChord First = Form && Form->ShowBarChordsOnly ? Bar.BarTChord : Bar.HalfBarTChord[0];
-        // Results sent without the whole-song analysis hold the bars not analysed yet without a
-        // chord. The window's views may still scroll while it closes (its stop places the play
-        // position), and a scroll analyses the bars shown: such a bar may have been named since,
-        // its flags unchanged.
-        const bool NamedSince = Q.TChords[0] == TChord{} && X.CSFlagsAry[B] == Bar.CSFlags;
+        // Results sent unaccepted, without the whole-song analysis, hold the bars not analysed yet
+        // without a chord. The window's views may still scroll while it closes (its stop places
+        // the play position), and a scroll analyses the bars shown: such a bar may have been
+        // named since, its flags unchanged.
+        const bool NamedSince = !Accepted && Q.TChords[0] == TChord{} && X.CSFlagsAry[B] == Bar.CSFlags;
         if (!NamedSince && std::memcmp(&Q.TChords[0], &First, sizeof First) != 0) Diff += " chord";
         if (!Diff.empty()) {
           Why << "bar " << B << " was sent otherwise than it stands:" << Diff << "; ";
@@ -1177,7 +1179,7 @@ bool TRandomBoxes::AskYesNo(const std::string&, const std::string& Caption) {
   if (!R) return false;
   ++R->QuestionsOpen;
   // Input the user had already given arrives while the question is open.
-  if (!R->Ending && !R->Finished) {
+  if (!R->Ending && !R->Finished && !R->Closed()) {
     const uint32_t More = R->Draw(4) == 0 ? 1 + R->Draw(2) : 0;
     for (uint32_t I = 0; I < More && R->Result.Steps < R->StepBudget && R->Form; ++I) {
       ++R->StepNesting;

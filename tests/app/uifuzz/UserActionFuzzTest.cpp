@@ -147,12 +147,31 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {12, 0, 0},    // Clock
                                           {0, 16, 6},    // Key: End on the numerator list: the question
                                           {16, 3, 0}}},  // WayOut: the close box, the question open
-                             // File > Exit, answered No: the results go unaccepted. An OK clicked
-                             // while the close still runs does nothing, and decides nothing.
-                             TShrunkCase{"AnOKClickedWhileTheCloseRuns", 3200679,
-                                         {{7, 5409, 61436},     // MenuItem: File > Exit
-                                          {0, 41923, 49365},    // Key: F6 on the chord sheet
-                                          {16, 30060, 19226}}}  // WayOut: OK
+                             // Drops lay the bars after them out at the pace of the short bars
+                             // before; a double click on the ruler drops a barline twice more, and
+                             // the bars it lays are held to a drop's rules, not the floor.
+                             TShrunkCase{"ADoubleClickOnTheRulerAmongShortBars", 5100385,
+                                         {{0, 3476, 8371},     // Key: Shift+F8, the first bar one
+                                          {8, 47035, 11012},   // PopupItem
+                                          {1, 35902, 48814},   // Press: the ruler near a barline
+                                          {2, 58191, 35476},   // Move
+                                          {3, 32927, 37405},   // Release: the drop
+                                          {13, 2862, 934},     // Worker
+                                          {1, 19750, 61500},   // Press: the marker
+                                          {3, 19137, 56467},   // Release
+                                          {1, 57021, 18237},   // Press: the ruler
+                                          {2, 13927, 46758},   // Move
+                                          {3, 58319, 52227},   // Release: the drop
+                                          {12, 17956, 61679},  // Clock
+                                          {1, 35255, 60141},   // Press
+                                          {12, 53984, 34335},  // Clock
+                                          {3, 11435, 62608},   // Release
+                                          {12, 47957, 46631},  // Clock
+                                          {3, 33859, 42475},   // Release
+                                          {12, 5008, 14992},   // Clock
+                                          {6, 59123, 52583},   // Button: F8, right button
+                                          {0, 58262, 4929},    // Key: down
+                                          {4, 4297, 25550}}}   // DoubleClick: the ruler
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
