@@ -138,6 +138,16 @@ class Closing : public testing::Test {
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(U32At(ReadAll(MainPath()), 4), 0xFFFFFFFFu);
   }
+  // After File > Open with a close that arrived during it: nothing asked until the new song is
+  // ready, and then the close asks about that song.
+  void ExpectTheCloseAsksOnceTheNewSongIsReady() {
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->SongIsReady());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
+    EXPECT_FALSE(Form->isVisible());
+  }
 
   std::string MainPath() const { return Dir.File(QVLExchangeFileName); }
   std::string SecondPath() const { return Dir.File(QVLExchangeSFileName); }
@@ -364,36 +374,22 @@ TEST_F(Closing, ACloseLetInWhileACommandStopsTheStreamWaitsForIt) {
     SCOPED_TRACE("File > Open");
     StartWithStream();
     OpenThroughFileDialog(*Form, SongPath(), [&] { QueueClose(); });
-    EXPECT_TRUE(Boxes.Asked.empty());
-    EXPECT_TRUE(Form->isVisible());
-    EXPECT_TRUE(Form->SongIsReady());
-    // Asked about the new song once it is ready.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
-    EXPECT_FALSE(Form->isVisible());
+    ExpectTheCloseAsksOnceTheNewSongIsReady();
   }
 }
 
-// File > Open's dialog belongs to its command: a close queued before it, arriving in the dialog's
-// own event loop, waits until the chosen song is open, and is then asked about that song.
+// File > Open's dialog belongs to its command: a close arriving in the dialog's own event loop
+// waits until the chosen song is open, and is then asked about that song.
 TEST_F(Closing, ACloseWhileFileOpensDialogIsOpenIsAskedOnceTheNewSongIsReady) {
   const THangWatch Watch(std::chrono::seconds(120));
   Start(true);
   bool Closed = false;
-  QTimer::singleShot(0, Form.data(), [&] {
+  OpenThroughFileDialog(*Form, SongPath(), [&] {
     Closed = true;
     Form->close();
-    Form->OpenDlg->selectFile(QString::fromStdString(SongPath()));
-    static_cast<QDialog*>(Form->OpenDlg)->accept();  // QFileDialog's, protected there
   });
-  Form->File_OpenAudio_MIClick();
   ASSERT_TRUE(Closed);
-  EXPECT_TRUE(Boxes.Asked.empty());
-  EXPECT_TRUE(Form->isVisible());
-  EXPECT_TRUE(Form->SongIsReady());
-  QCoreApplication::processEvents();
-  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
-  EXPECT_FALSE(Form->isVisible());
+  ExpectTheCloseAsksOnceTheNewSongIsReady();
 }
 
 // A click queued as a press and a release, as the window system queues one made while the program
