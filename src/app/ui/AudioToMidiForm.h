@@ -432,6 +432,14 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
    private:
     TAudioToMidiForm& Form;
   };
+  // Runs a question or dialog that comes before a change as part of a command: a close that
+  // arrives while it is open waits until the handler that asked has made the change, or the
+  // results it sends would hold what the change is about to replace.
+  template <class TAsk>
+  auto AskAsCommand(TAsk&& Ask) {
+    const TCommandScope Asking(*this);
+    return Ask();
+  }
   int32_t CommandsRunning = 0;
   bool CloseWaiting = false;  // a close was refused while a command ran
   std::unique_ptr<QObject> CommandInputBlocker;  // while the outermost command runs

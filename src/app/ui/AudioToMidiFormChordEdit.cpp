@@ -115,13 +115,11 @@ void TAudioToMidiForm::EnterInplaceEditing(int32_t EditState, int32_t BarIdx, in
 }
 
 bool TAudioToMidiForm::PossiblyStopInplaceEditing() {
+  // Letting the hide be drawn lets window messages through: input that arrives then is kept out,
+  // and a close waits until the edit is stored, and sends it.
+  const TCommandScope Committing(*this);
   InplaceEdit->hide();
-  {
-    // Letting the hide be drawn lets window messages through: a close that arrives then waits
-    // until the edit is stored, and sends it.
-    const TCommandScope Hiding(*this);
-    QCoreApplication::processEvents();
-  }
+  QCoreApplication::processEvents();
   if (InplaceEdit_State == 0) return false;
   if (InplaceEdit_State != 1) {
     InplaceEdit_State = 0;

@@ -79,13 +79,10 @@ void TAudioToMidiForm::RunGridEdit(bool SingleBarlines, const std::function<int3
   EndBarlineDrag();
   // An open chord edit belongs to the bar that now holds its cell: it is committed first, as a
   // click elsewhere would, and before the worker is parked, since the commit processes window
-  // messages. Input that arrives meanwhile is kept out, as during a command: a press on the
-  // ruler would start a drag whose release moves a barline of the grid changed here.
+  // messages (with input kept out: a press on the ruler would start a drag whose release moves
+  // a barline of the grid changed here).
   if (InplaceEdit_State != 0) {
-    {
-      const TCommandScope Commit(*this);
-      PossiblyStopInplaceEditing();
-    }
+    PossiblyStopInplaceEditing();
     if (!SongIsReady()) return;
   }
   TBeatMapStretch& Song = *BeatMapStretch;
@@ -217,13 +214,10 @@ void TAudioToMidiForm::AudRtClickMenu_ChangeTimesig_MIClick() {
   const int32_t BarIdx = AudRtClickBarIdx(X);
   PauseIfPlaying();
   TBarTimeSigProposal P = ProposeBarTimeSig(BarInfoAry, BarIdx);
-  bool Chosen = false;
-  {
-    // A close that arrives while the dialog is open waits until the change is made.
-    const TCommandScope Asking(*this);
-    Chosen = RunSetTimeSigDlg(AudRtClickPt, P.Numerator, P.Denominator, P.StartBar, P.EndBar, P.MinBar);
-  }
-  if (!Chosen) return;
+  const auto Dialog = [&] {
+    return RunSetTimeSigDlg(AudRtClickPt, P.Numerator, P.Denominator, P.StartBar, P.EndBar, P.MinBar);
+  };
+  if (!AskAsCommand(Dialog)) return;
   const int32_t StartIdx = BarIdxOfShownBarNum(BarInfoAry, P.StartBar);
   const int32_t EndIdx = BarIdxOfShownBarNum(BarInfoAry, P.EndBar);
   RunGridEdit(true, [&](TBeatMapStretch& S) {
@@ -235,13 +229,7 @@ void TAudioToMidiForm::AudRtClickMenu_ChangeTimesig_MIClick() {
 void TAudioToMidiForm::AudRtClickMenu_ResetBarLines_MIClick() {
   if (!SongIsReady()) return;
   PauseIfPlaying();
-  bool Reset = false;
-  {
-    // A close that arrives while the question is open waits until the grid is laid.
-    const TCommandScope Asking(*this);
-    Reset = Platform::MessageBoxes().AskYesNo(PC(15421), MSGPC(15422));
-  }
-  if (!Reset) return;
+  if (!AskAsCommand([] { return Platform::MessageBoxes().AskYesNo(PC(15421), MSGPC(15422)); })) return;
   RunGridEdit(false, [](TBeatMapStretch& S) {
     S.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, DefaultTimeSigNumerator, DefaultTimeSigDenominator);
     return 0;
@@ -249,10 +237,7 @@ void TAudioToMidiForm::AudRtClickMenu_ResetBarLines_MIClick() {
 }
 
 bool TAudioToMidiForm::AskUserIfOkToEraseGbls(const std::string& FunctionStr) {
-  // The grid is laid afresh once the question is answered: a close that arrives while it is open
-  // waits until then, or the results it sends would be the grid about to be replaced.
-  const TCommandScope Asking(*this);
-  return ::AskUserIfOkToEraseGbls(BeatMapStretch, FunctionStr);
+  return AskAsCommand([&] { return ::AskUserIfOkToEraseGbls(BeatMapStretch, FunctionStr); });
 }
 
 void TAudioToMidiForm::ApplyDefaultTimeSig(int32_t Numerator, int32_t Denominator) {

@@ -449,9 +449,6 @@ void TAudioToMidiForm::InstallAnalysisSettings() {
   FineTuneCentsTS->OnValueChanged = [this](TTextSlider*) { FineTuneCentsTSValueChanged(); };
   // The cents typed retune once the box has closed: a close that arrives while it is open waits
   // until then, and sends them.
-  FineTuneCentsTS->AroundEditBox = [this](const std::function<int32_t()>& RunBox) {
-    const TCommandScope Asking(*this);
-    return RunBox();
-  };
+  FineTuneCentsTS->AroundEditBox = [this](const std::function<int32_t()>& RunBox) { return AskAsCommand(RunBox); };
   FineTuneCentsTS->installEventFilter(new TFineTuneMouseFilter(*this, FineTuneCentsTS));
 }
