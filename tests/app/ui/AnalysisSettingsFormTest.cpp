@@ -36,7 +36,6 @@
 #include "harmony/FilterBank.h"
 #include "platform/ui/Input.h"
 #include "support/AudioFixture.h"
-#include "support/ByteFile.h"
 #include "support/ChordSong.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -361,10 +360,8 @@ TEST_F(AnalysisSettingsForm, ACloseWhileTheSlidersBoxIsOpenSendsTheCentsTyped) {
   ASSERT_TRUE(Form->QVLExchangeWasSaved);
   EXPECT_EQ(SongFineTuneCents, -35);
   EXPECT_EQ(Form->FilterBankFgnd->FineTuneCents, -35.0);
-  const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
-  ASSERT_EQ(Sent.size(), QVLExchangeFmtSize);
-  auto Host = std::make_unique<TQVLExchangeFmt>();
-  DecodeQVLExchange(Sent.data(), *Host);
+  const auto Host = SentToHost(Dir.File(QVLExchangeFileName));
+  ASSERT_TRUE(Host);
   EXPECT_EQ(Host->SongFineTuneCents, -35);
 }
 

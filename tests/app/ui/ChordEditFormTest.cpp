@@ -5,12 +5,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 #include <thread>
 
 #include "app/ui/PaintBox.h"
 #include "app/ui/EventLoop.h"
-#include "support/ByteFile.h"
 #include "harmony/ChordText.h"
 #include "harmony/LockProbe.h"
 #include "app/ui/EditingFormFixture.h"
@@ -210,10 +208,8 @@ TEST_F(ChordEditing, ACloseWhileAnArrowKeyCommitsSendsTheChord) {
   ASSERT_TRUE(Closed);
   ASSERT_TRUE(Form->QVLExchangeWasSaved);
   EXPECT_EQ(BarInfoAry[3].HalfBarChordStr[0].Str(), "Bb7");
-  const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
-  ASSERT_EQ(Sent.size(), QVLExchangeFmtSize);
-  auto Host = std::make_unique<TQVLExchangeFmt>();
-  DecodeQVLExchange(Sent.data(), *Host);
+  const auto Host = SentToHost(Dir.File(QVLExchangeFileName));
+  ASSERT_TRUE(Host);
   EXPECT_NE(Host->CSFlagsAry[3] & CSF_LockFirstHalf, 0u);
   EXPECT_EQ(Host->QVLBarAry[3].TChords[0], BarInfoAry[3].HalfBarTChord[0]);
 }

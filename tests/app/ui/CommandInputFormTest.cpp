@@ -19,7 +19,6 @@
 #include <QWheelEvent>
 #include <array>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -34,7 +33,6 @@
 #include "common/ui/TextSlider2.h"
 #include "platform/Folders.h"
 #include "platform/ui/QtMessageBoxes.h"
-#include "support/ByteFile.h"
 #include "support/RecordingOneLevelProgress.h"
 #include "timeline/HostExchange.h"
 
@@ -514,10 +512,8 @@ TEST_P(ChordEnteredBeforeSending, IsCommittedFirst) {
   EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_EQ(BarInfoAry[ProbeBar].HalfBarChordStr[0].View(), "Bb7");
   // In the host's file as the user's locked chord.
-  const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
-  ASSERT_EQ(Sent.size(), QVLExchangeFmtSize);
-  auto Host = std::make_unique<TQVLExchangeFmt>();
-  DecodeQVLExchange(Sent.data(), *Host);
+  const auto Host = SentToHost(Dir.File(QVLExchangeFileName));
+  ASSERT_TRUE(Host);
   EXPECT_NE(Host->CSFlagsAry[ProbeBar] & CSF_LockFirstHalf, 0u);
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "harmony/FilterBank.h"
 #include "platform/Folders.h"
 #include "support/AudioFixture.h"
+#include "support/ByteFile.h"
 #include "support/ChordSong.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
@@ -190,4 +192,14 @@ inline void OpenThroughFileDialog(TAudioToMidiForm& Form, const std::string& Pat
     if (AfterAccept) AfterAccept();
   });
   Form.File_OpenAudio_MIClick();
+}
+
+// The record the window sent the host in the main exchange file at Path; none when the file holds
+// no whole record.
+inline std::unique_ptr<TQVLExchangeFmt> SentToHost(const std::string& Path) {
+  const std::vector<uint8_t> Sent = ReadAll(Path);
+  if (Sent.size() != QVLExchangeFmtSize) return nullptr;
+  auto Host = std::make_unique<TQVLExchangeFmt>();
+  DecodeQVLExchange(Sent.data(), *Host);
+  return Host;
 }

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -26,7 +25,6 @@
 #include "common/ui/TextSlider2.h"
 #include "platform/Folders.h"
 #include "platform/ui/Input.h"
-#include "support/ByteFile.h"
 #include "app/ui/EditingFormFixture.h"
 
 namespace {
@@ -568,10 +566,8 @@ class GridEditDuringAClose : public GridEdit {
   // Every bar's eighths, in milliseconds as the host's file stores them.
   using TGridMs = std::vector<std::vector<double>>;
   TGridMs SentGrid() const {
-    const std::vector<uint8_t> Sent = ReadAll(Dir.File(QVLExchangeFileName));
-    if (Sent.size() != QVLExchangeFmtSize) return {};
-    auto Host = std::make_unique<TQVLExchangeFmt>();
-    DecodeQVLExchange(Sent.data(), *Host);
+    const auto Host = SentToHost(Dir.File(QVLExchangeFileName));
+    if (!Host) return {};
     TGridMs Grid;
     for (int32_t B = 0; B < std::min(Host->QVLBarAry_NumBars, QVLExchangeNumBars); ++B) {
       const TQVLBar& Q = Host->QVLBarAry[B];
@@ -587,11 +583,6 @@ class GridEditDuringAClose : public GridEdit {
       for (int32_t E = 0; E < Bar.NumEighths; ++E) Grid.back().push_back(Bar.EighthNoteSamp[E] * 1000.0 / Rate);
     }
     return Grid;
-  }
-  static std::vector<std::string> AskedCaptions(const TRecordingMessageBoxes& B) {
-    std::vector<std::string> Captions;
-    for (const auto& Q : B.Asked) Captions.push_back(Q.second);
-    return Captions;
   }
 };
 
@@ -651,7 +642,7 @@ TEST_P(GridEditAskingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
 
   std::vector<std::string> Expected{OKOrCancel()};
   if (!Change.Caption.empty()) Expected.insert(Expected.begin(), Change.Caption);
-  EXPECT_EQ(AskedCaptions(Boxes), Expected);
+  EXPECT_EQ(Boxes.AskedCaptions(), Expected);
   ASSERT_TRUE(Form->QVLExchangeWasSaved);
   EXPECT_EQ(Form->InplaceEdit_State, 0);
   EXPECT_NE(GridNow(), Before);
@@ -709,7 +700,7 @@ TEST_P(GridEditPausingDuringAClose, TheCloseWaitsAndSendsTheGridTheChangeMade) {
   // The close came while the pause let messages through, not in the change's own repaint.
   EXPECT_TRUE(ClosedBeforeTheChange);
   EXPECT_NE(PlayState.load(), 2);
-  EXPECT_EQ(AskedCaptions(Boxes), std::vector<std::string>{OKOrCancel()});
+  EXPECT_EQ(Boxes.AskedCaptions(), std::vector<std::string>{OKOrCancel()});
   ASSERT_TRUE(Form->QVLExchangeWasSaved);
   EXPECT_NE(GridNow(), Before);
   EXPECT_EQ(SentGrid(), GridNow());

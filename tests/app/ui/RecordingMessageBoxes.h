@@ -11,6 +11,13 @@
 #include "common/Language.h"
 #include "platform/MessageBoxes.h"
 
+// The captions of the questions asked, in order.
+inline std::vector<std::string> CaptionsOf(const std::vector<std::pair<std::string, std::string>>& Asked) {
+  std::vector<std::string> C;
+  for (const auto& Q : Asked) C.push_back(Q.second);
+  return C;
+}
+
 class TRecordingMessageBoxes final : public Platform::IMessageBoxes {
  public:
   TRecordingMessageBoxes() { Platform::SetMessageBoxes(this); }
@@ -26,6 +33,7 @@ class TRecordingMessageBoxes final : public Platform::IMessageBoxes {
     return Answer;
   }
   void Beep() override { ++Beeps; }
+  std::vector<std::string> AskedCaptions() const { return CaptionsOf(Asked); }
 
   std::vector<std::pair<std::string, std::string>> Shown;  // text, caption
   std::vector<std::pair<std::string, std::string>> Asked;
@@ -58,11 +66,7 @@ class TScriptedBoxes final : public Platform::IMessageBoxes {
     Shown.clear();
     Asked.clear();
   }
-  std::vector<std::string> AskedCaptions() const {
-    std::vector<std::string> C;
-    for (const auto& Q : Asked) C.push_back(Q.second);
-    return C;
-  }
+  std::vector<std::string> AskedCaptions() const { return CaptionsOf(Asked); }
 
   std::vector<std::pair<std::string, std::string>> Shown, Asked;  // text, caption
 

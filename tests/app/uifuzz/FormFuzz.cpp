@@ -264,9 +264,34 @@ struct TRun {
   std::set<std::pair<int32_t, int32_t>> TouchedBars;
   // Bars as the program's own layout last laid the whole grid.
   std::set<std::pair<int32_t, int32_t>> LaidBars;
-  int LicensedInFlight = 0, MovesInFlight = 0;
-  bool MovedSinceSnapshot = false;
-  bool LicensedSinceSnapshot = false;
+  // Actions of one kind, under way or made since the grid was last looked at.
+  struct TEdits {
+    int InFlight = 0;
+    bool Since = false;
+    // One under way or made since the last call, which forgets the latter.
+    bool Take() {
+      const bool Seen = Since || InFlight > 0;
+      Since = false;
+      return Seen;
+    }
+  };
+  // Counts what runs in its life as an edit of that kind, when it is one.
+  class TEditUnderWay {
+   public:
+    TEditUnderWay(TEdits& Kind, bool Is) : Kind(Is ? &Kind : nullptr) { Mark(1); }
+    ~TEditUnderWay() { Mark(-1); }
+    TEditUnderWay(const TEditUnderWay&) = delete;
+    TEditUnderWay& operator=(const TEditUnderWay&) = delete;
+
+   private:
+    void Mark(int Step) {
+      if (!Kind) return;
+      Kind->InFlight += Step;
+      Kind->Since = true;
+    }
+    TEdits* Kind;
+  };
+  TEdits LicensedEdits, BarlineMoves;  // see IsLicensed and MovesABarline
   std::vector<int32_t> SnapshotStarts;
   bool DropLaidOut = false;  // a drop has laid bars out afresh since the last look
   int32_t DropFrom = 0;      // ... from this frame on
@@ -517,24 +542,8 @@ struct TRun {
     ++Result.Steps;
     CountDepth();
     if (!Form) return;
-    const bool Licensed = IsLicensed(A), Moves = MovesABarline(A);
-    if (Licensed) {
-      ++LicensedInFlight;
-      LicensedSinceSnapshot = true;
-    }
-    if (Moves) {
-      ++MovesInFlight;
-      MovedSinceSnapshot = true;
-    }
+    const TEditUnderWay Licensed(LicensedEdits, IsLicensed(A)), Moves(BarlineMoves, MovesABarline(A));
     DoAction(A);
-    if (Licensed) {
-      --LicensedInFlight;
-      LicensedSinceSnapshot = true;
-    }
-    if (Moves) {
-      --MovesInFlight;
-      MovedSinceSnapshot = true;
-    }
   }
 
   // ---- The views and controls a user reaches
@@ -838,16 +847,8 @@ struct TRun {
         M = Sub;
         continue;
       }
-      const bool Licensed = LicensedItem(A);
-      if (Licensed) {
-        ++LicensedInFlight;
-        LicensedSinceSnapshot = true;
-      }
+      const TEditUnderWay Licensed(LicensedEdits, LicensedItem(A));
       QTest::mouseClick(M, Qt::LeftButton, {}, R.center());
-      if (Licensed) {
-        --LicensedInFlight;
-        LicensedSinceSnapshot = true;
-      }
       return;
     }
   }
@@ -1002,12 +1003,9 @@ struct TRun {
       for (size_t I = 0; I + 1 < Starts.size(); ++I)
         if (Starts[I] >= From && !Old.count({Starts[I], Starts[I + 1]})) TouchedBars.emplace(Starts[I], Starts[I + 1]);
     };
-    const bool Edited = LicensedSinceSnapshot || LicensedInFlight > 0 || DropLaidOut || MovedSinceSnapshot || MovesInFlight > 0;
-    MovedSinceSnapshot = false;
-    if (LicensedSinceSnapshot || LicensedInFlight > 0) {
-      TouchFrom(0);
-      LicensedSinceSnapshot = false;
-    }
+    const bool Licensed = LicensedEdits.Take(), Moved = BarlineMoves.Take();
+    const bool Edited = Licensed || Moved || DropLaidOut;
+    if (Licensed) TouchFrom(0);
     if (DropLaidOut) {
       TouchFrom(DropFrom);
       DropLaidOut = false;
