@@ -574,6 +574,9 @@ TEST_F(ChordRecognition, FirstHalfChordNamesAOneChordBarWhenItFitsBetter) {
   // bar's D is much the stronger chord, so the bar has one; it scores more over the first half
   // than E7sus too, but the first half's root is the surer one (two votes of three against one),
   // so E7sus names the bar.
+  // Bass C throughout, C E G then C E G A: the whole bar's chord is the sixth chord, which names
+  // itself C as the first half's does. It scores less over the first half and is the more complex
+  // template, but a first-half chord no different from the whole bar's is not taken for it.
   struct TCase {
     const char* Name;
     int NumBeats;
@@ -590,6 +593,7 @@ TEST_F(ChordRecognition, FirstHalfChordNamesAOneChordBarWhenItFitsBetter) {
       {"E on two first-half methods", 4, {E, E, C, C, D, C, A, C}, {C, E, G}, {C, E, G}, "C", false, 3, "C"},
       {"3/4, E on two first-half methods", 3, {D, E, E, A, A, A}, {D, Gb, A}, {D, Gb, A}, "D", true, 5,
        "E7sus"},
+      {"C then C with a sixth", 4, {C, C, C, C, C, C, C, C}, {C, E, G}, {C, E, G, A}, "C", false, 1, "C"},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.Name);
@@ -643,6 +647,7 @@ TEST_F(ChordRecognition, OneOrTwoChordRules) {
       {"weak second root", 2, 0, 0, 500, 1000, 3, 1, 1, 1, 0, 0, 3, "Second Root is 33%"},
       {"down a fourth", 7, 0, 0, 810, 1000, 3, 3, 2, 2.49, 0, 0, 4, "Downa4th"},
       {"down a fourth, product 5", 7, 0, 0, 810, 1000, 3, 3, 2, 2.5, 0, 0, 0},
+      {"down a fourth, ratio 0.8", 7, 0, 0, 800, 1000, 3, 3, 2, 2.49, 0, 0, 0},
       {"down a fourth, first chord a slash chord", 7, 0, 0, 810, 1000, 3, 3, 1, 1, 5, 0, 0},
       {"down a fourth to a slash chord", 7, 0, 0, 500, 1000, 3, 3, 9, 9, 0, 3, 4,
        "Downa4th to a slash chord"},

@@ -120,6 +120,8 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
       // Loudest 1600: 301 scales to 150.5, rounded to the even 150; 303 to 151.5, i.e. 152.
       {"flat fifth at 150.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {Gb, 301, 6}}, 0},
       {"flat fifth at 151.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {Gb, 303, 6}}, 4},
+      // Loudest 1200: 226 scales to 150.67, which rounds to 151; cut off it would be 150.
+      {"flat fifth at 150.67", ScopeWholeBar, {{C, 1200}, {E, 900}, {Gb, 226, 6}}, 4},
       // A sixth scaled to 300.5 rounds to 300: neither below nor above 300.
       {"sixth at 300.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {G, 1200}, {A, 601}}, 0},
       {"sixth at 301.5", ScopeWholeBar, {{C, 1600}, {E, 1200}, {G, 1200}, {A, 603}}, 3},
@@ -200,6 +202,11 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
       // by eighth counts; a minor third must be over twice the major third.
       {"fourth at 400 in three eighths", ScopeWholeBar, {{C, 800}, {F, 400, 3}, {G, 600}}, 0},
       {"fourth at 401 in three eighths", ScopeWholeBar, {{C, 800}, {F, 401, 3}, {G, 600}}, 2},
+      // A fourth above 400 or a second above 200 decides only with both thirds below 100.
+      {"fourth above 400, major third at 100", ScopeWholeBar, {{C, 800}, {E, 100}, {F, 600}, {G, 600}}, 0},
+      {"fourth above 400, minor third at 100", ScopeWholeBar, {{C, 800}, {Eb, 100}, {F, 600}, {G, 600}}, 1},
+      {"second above 200, major third at 100", ScopeWholeBar, {{C, 800}, {D, 400}, {E, 100}, {G, 600}}, 0},
+      {"second above 200, minor third at 100", ScopeWholeBar, {{C, 800}, {D, 400}, {Eb, 100}, {G, 600}}, 1},
       {"minor third twice the major third", ScopeWholeBar,
        {{C, 800}, {Eb, 200}, {E, 100, 4}, {G, 600}}, 0},
       {"minor third above twice the major third", ScopeWholeBar,
@@ -254,6 +261,16 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
        {{C, 800}, {Eb, 600}, {G, 600}, {Bb, 400}, {D, 301}}, 22},
       {"minor, sixth at 300", ScopeWholeBar, {{C, 800}, {Eb, 600}, {G, 600}, {A, 300}}, 1},
       {"minor, sixth at 301", ScopeWholeBar, {{C, 800}, {Eb, 600}, {G, 600}, {A, 301}}, 23},
+      // m7 needs the seventh above 300 and over twice the major seventh, F/C and m6 the seventh
+      // below 100, mMaj7 the major seventh above 300.
+      {"minor, seventh at 300", ScopeWholeBar, {{C, 800}, {Eb, 600}, {G, 600}, {Bb, 300}}, 1},
+      {"minor, seventh twice the major seventh", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {G, 600}, {Bb, 400}, {B, 200}}, 1},
+      {"minor F/C, seventh at 100", ScopeWholeBar,
+       {{C, 800}, {Eb, 300}, {F, 601}, {G, 600}, {A, 400}, {Bb, 100}}, 1},
+      {"minor, sixth above 300, seventh at 100", ScopeWholeBar,
+       {{C, 800}, {Eb, 600}, {G, 600}, {A, 400}, {Bb, 100}}, 1},
+      {"minor, major seventh at 300", ScopeWholeBar, {{C, 800}, {Eb, 600}, {G, 600}, {B, 300}}, 1},
       // m7 needs the seventh over twice the sixth, F/C the fourth over twice the minor third,
       // mMaj7 the major seventh over twice the seventh; a sus F/C the sixth over twice the seventh.
       {"minor, seventh twice the sixth", ScopeWholeBar,
@@ -273,6 +290,7 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
        {{C, 800}, {F, 600}, {G, 600}, {A, 401}, {Bb, 200}}, 11},
       {"sus, seventh at 300", ScopeWholeBar, {{C, 800}, {F, 600}, {G, 600}, {Bb, 300}}, 2},
       {"sus, seventh at 301", ScopeWholeBar, {{C, 800}, {F, 600}, {G, 600}, {Bb, 301}}, 7},
+      {"sus, sixth at 300", ScopeWholeBar, {{C, 800}, {F, 600}, {G, 600}, {A, 300}}, 2},
       // Major: 7b9 and 9 need their ninth over three times the other ninth, the sixth must be
       // over 1.5 major sevenths, and the major seventh must sound in more than four eighths.
       {"seventh, flat ninth three times the ninth", ScopeWholeBar,
@@ -289,6 +307,7 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
        {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {D, 600}, {Db, 200}}, 6},
       {"seventh, ninth above three times the flat ninth", ScopeWholeBar,
        {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {D, 601}, {Db, 200}}, 20},
+      {"seventh, ninth at 300", ScopeWholeBar, {{C, 800}, {E, 600}, {G, 600}, {Bb, 400}, {D, 300}}, 6},
       {"sixth 1.5 times the major seventh", ScopeWholeBar,
        {{C, 800}, {E, 600}, {G, 600}, {A, 600}, {B, 400}}, 4},
       {"sixth above 1.5 times the major seventh", ScopeWholeBar,
@@ -303,6 +322,8 @@ TEST_F(ChordTypeTree, ThresholdsAreStrictAndScaledStrengthsRoundHalfToEven) {
        {{C, 800}, {E, 600}, {G, 600}, {B, 400, 4}, {D, 400}}, 0},
       {"major seventh in five eighths with a ninth", ScopeWholeBar,
        {{C, 800}, {E, 600}, {G, 600}, {B, 400, 5}, {D, 400}}, 26},
+      {"major seventh in five eighths, ninth at 300", ScopeWholeBar,
+       {{C, 800}, {E, 600}, {G, 600}, {B, 400, 5}, {D, 300}}, 4},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.Name);

@@ -167,6 +167,33 @@ TEST_F(BarFitTest, BarLengthMovesToTheCandidateThatFitsTheBeats) {
   EXPECT_EQ(Len, 91728);
 }
 
+TEST_F(BarFitTest, BarLengthScoresTheCuesUpToTheFirstOnePastTwoLongBars) {
+  // A 4/4 bar from frame 44100 proposed at 88200 frames, with a cue on its start, one 90000 frames
+  // in (the long candidate, whose own barline is not scored; the short one mirrors it, 86400) and
+  // one more near two long bars in. The cues scored end with the first one past the long
+  // candidate's two bars, that one included: just past them it lies on beat 8 of the long grid,
+  // which then fits best; half a long beat past them it lies beyond the two bars scored, nothing
+  // scores and the proposal stays.
+  const int32_t Start = 44100;
+  struct TCase {
+    const char* Name;
+    int32_t Last;  // frames after the bar start
+    int32_t Expected;
+  };
+  const TCase Cases[] = {
+      {"just past two long bars", 180001, 90000},
+      {"half a long beat past them", 191251, 88200},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Song = FitSong(2000000, {MakeCue(441, CUE_BAND_WAVSTART), MakeCue(Start), MakeCue(Start + 90000),
+                                  MakeCue(Start + C.Last)});
+    int32_t Len = 88200;
+    Song->FindBestBarDur(8, 1, Start, Len);
+    EXPECT_EQ(Len, C.Expected);
+  }
+}
+
 TEST_F(BarFitTest, BarLengthCandidatesAroundTheProposal) {
   // A 4/4 bar from frame 44100 proposed at 88200 frames: a sixteenth shorter is 82688, a
   // sixteenth longer 93712. Candidates 0 and 4 come from the cues on either side of the proposed

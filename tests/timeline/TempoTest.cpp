@@ -228,7 +228,9 @@ TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
   // plus or minus a sixth of a quarter; a later cue beyond the window moves it one bar on, at
   // most five bars out, and a cue inside counts as its distance less the bars moved. The bar is
   // the song's time signature's: in 3/4 it is b3 = 66150, and the mean match is over three
-  // quarter notes.
+  // quarter notes. With cue 0 a frame late, cue 31's first pass is a fraction of a frame short of
+  // 22050 (its 1-, 2- and 4-beat intervals are a frame short: 1.75 quarter-note frames less over
+  // 89 intervals), and the whole bars taken off a match are rounded to whole frames.
   const int32_t b = 88200, b3 = 66150;
   struct TMatch {
     int32_t Dist, Bars;
@@ -238,6 +240,8 @@ TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
     std::vector<int32_t> After;  // distances from cue 31
     std::vector<TMatch> Matches;
     int32_t Numerator = 4;
+    int32_t Cue0Late = 0;
+    double Quarter = 22050.0;  // cue 31's first-pass quarter note
   };
   const TCase Cases[] = {
       {"one and two bars", {b + 300, 2 * b - 500}, {{b + 300, 0}, {2 * b - 500, 1}}},
@@ -247,20 +251,23 @@ TEST_F(TempoTest, CorrectionReducesEachMatchByWholeBarsOfTheFirstPassLength) {
        {3 * b / 2, 5 * b / 2, 7 * b / 2, 9 * b / 2, 5 * b + 600, 11 * b / 2, 6 * b - 900}, {{5 * b + 600, 4}}},
       {"three-four: one and two bars of three quarter notes", {b3 + 300, 2 * b3 - 500},
        {{b3 + 300, 0}, {2 * b3 - 500, 1}}, 3},
+      {"a first-pass quarter a fraction of a frame short", {b + 300, 2 * b - 500},
+       {{b + 300, 0}, {2 * b - 500, 1}}, 4, 1, (89 * 22050 - 1.75) / 89},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::vector<TCue> Cues = EvenCues(32, 441, 22050);
+    Cues[0].SampIdx += C.Cue0Late;
     for (int32_t d : C.After) Cues.push_back(MakeCue(Cues[31].SampIdx + d));
     auto Song = MakeListSong(Cues.back().SampIdx + 100000, Cues);
     // Chosen after the song was made, which set it to 4/4.
     SetDefaultTimeSig(C.Numerator, 4);
     double FirstPass;
     Song->GuessTempo(31, 111, 130, FirstPass);
-    ASSERT_EQ(FirstPass, 22050.0);
+    ASSERT_DOUBLE_EQ(FirstPass, C.Quarter);
     Song->CalcTempoMap_CueTempos(111, 130);
     double Sum = 0;
-    for (const TMatch& M : C.Matches) Sum += M.Dist - M.Bars * 22050 * C.Numerator;
+    for (const TMatch& M : C.Matches) Sum += M.Dist - std::nearbyint(M.Bars * C.Quarter * C.Numerator);
     const double QuarterNote = Sum / (C.Matches.size() * C.Numerator);
     EXPECT_DOUBLE_EQ(Song->PCueAry[31].TempoQNDurInSamps, QuarterNote);
     EXPECT_DOUBLE_EQ(Song->PCueAry[31].Tempo, 44100 * 60.0 / QuarterNote);
