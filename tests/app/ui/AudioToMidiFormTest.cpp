@@ -734,8 +734,10 @@ TEST_F(MainWindow, AGridEditRepaintsWithoutTheLockAndRestartsTheWorkerAfterwards
 }
 
 // Every progress row of a song's opening, the onset, tempo and grid steps' among them, lets window
-// messages through, so none is shown with the analysis lock held.
-TEST_F(MainWindow, ASongOpensWithoutHoldingTheLockAtAnyProgressRow) {
+// messages through, so none is shown with the analysis lock held, and the song is not ready at any
+// of them: what those messages reach (the worker, the views, the commands) leaves it alone until
+// its timeline, filter banks and chords are in place. Only the opening's own row closes after.
+TEST_F(MainWindow, ASongOpensWithoutHoldingTheLockOrBeingReadyAtAnyProgressRow) {
   TAudioFixture Audio(44100, 1, 44100 * 12);
   AddDrumSong(Audio, 120.0, 44100, 5, false);
   InputName = Dir.File("drums.wav");
@@ -744,16 +746,22 @@ TEST_F(MainWindow, ASongOpensWithoutHoldingTheLockAtAnyProgressRow) {
   const TProgress2LevelInstall Install(Rows);
   std::string Open;               // the row of the last opening
   std::vector<std::string> Held;  // the rows of the calls made with the lock held
+  std::vector<std::string> Ready;  // the rows of the calls made with the song ready
   Rows.OnCall = [&](const TProgressCall& C) {
     if (C.Kind == TProgressCall::Open1 || C.Kind == TProgressCall::Open2) Open = C.Text;
     // The first is enough, and each costs the probe's wait.
     if (Held.empty() && !AnalysisLockFreeForOthers()) Held.push_back(Open);
+    const bool SongReady = BeatMapStretch && BeatMapStretch->ReadyToGo.load();
+    if (C.Kind != TProgressCall::Close1 && SongReady && (Ready.empty() || Ready.back() != Open))
+      Ready.push_back(Open);
   };
   ASSERT_TRUE(Form->OpenWavInFile());
   ASSERT_TRUE(BeatMapStretch->ReadyToGo.load());
   const std::vector<TProgressCall> Opened = Rows.OfKind(TProgressCall::Open2);
   ASSERT_TRUE(std::any_of(Opened.begin(), Opened.end(), [](const TProgressCall& C) { return C.Text == PS(15403); }));
   EXPECT_EQ(Held, std::vector<std::string>{});
+  EXPECT_EQ(Ready, std::vector<std::string>{});
+  EXPECT_EQ(Rows.Calls.back().Kind, TProgressCall::Close1);
 }
 
 TEST_F(MainWindow, ClosingWhileTheWorkerAnalysesWaitsForItBeforeFreeingTheSong) {
