@@ -2,7 +2,8 @@
 // fast as they are made, the library starts, a stream opens for a song, its callback renders the
 // song on the library's own thread, and pause, stop and closing bring everything down again. On
 // an output that plays in real time (scripts/test starts a JACK server with its dummy driver for
-// it and runs that test alone), the audible frame advances at the song's own rate.
+// it and runs those tests alone, at two rates), the audible frame advances at the song's own rate
+// and is the frame the output is playing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +12,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "JackListener.h"
 #include "app/AudioOutput.h"
 #include "app/Playback.h"
 #include "platform/MessageBoxes.h"
@@ -68,9 +71,10 @@ class TRealLibraryTest : public ::testing::Test {
     Platform::SetMessageBoxes(nullptr);
   }
   // Starts the library and opens the default output for a stereo song of Seconds seconds.
-  void StartWithSong(int32_t Rate, int32_t Seconds) {
+  void StartWithSong(int32_t Rate, int32_t Seconds) { StartWithSong(Rate, StereoSawtooth(Rate * Seconds)); }
+  void StartWithSong(int32_t Rate, const std::vector<int16_t>& Interleaved) {
     // Written to a file and read the way the program reads one.
-    auto Read = SongTest::ReadShortSong(Dir, 2, StereoSawtooth(Rate * Seconds), Rate, "song.wav");
+    auto Read = SongTest::ReadShortSong(Dir, 2, Interleaved, Rate, "song.wav");
     // A song whose file was not written or read is not kept: no stream is to render it.
     ASSERT_FALSE(HasFailure()) << "the song was not written or read";
     Song = std::move(Read);
@@ -108,7 +112,18 @@ class PortAudioNullDeviceTest : public TRealLibraryTest {
   bool SetConfig = false;
 };
 
-class PortAudioRealTimeTest : public TRealLibraryTest {};
+// On the JACK server scripts/test starts, whose rate the songs take: the plugin offers only the
+// server's rate.
+class PortAudioRealTimeTest : public TRealLibraryTest {
+ protected:
+  void SetUp() override {
+    TRealLibraryTest::SetUp();
+    ASSERT_TRUE(Listener.Ok()) << Listener.Error();
+    Rate = static_cast<int32_t>(Listener.Rate());
+  }
+  TJackListener Listener;
+  int32_t Rate = 0;
+};
 
 TEST_F(PortAudioNullDeviceTest, StreamOpensPlaysTheSongOnItsOwnThreadAndShutsDown) {
   constexpr int32_t Rate = 44100;
@@ -180,7 +195,6 @@ double RateBetween(const TAudibleReading& From, const TAudibleReading& To, int32
 // takes frames as fast as they come (ALSA's null device), or on a stream opened at another rate
 // than the song's, the frame runs off and the test fails.
 TEST_F(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
-  constexpr int32_t Rate = 44100;
   // Room for the start, the settling and the measured stretch, with the end well after them.
   ASSERT_NO_FATAL_FAILURE(StartWithSong(Rate, 12));
   StopCommand(Song.get(), Window);
@@ -215,6 +229,74 @@ TEST_F(PortAudioRealTimeTest, TheAudibleFrameAdvancesAtTheSongsOwnRate) {
 
   StopCommand(Song.get(), Window);
   StopAudioLibrary();
+  EXPECT_TRUE(Boxes.Texts.empty()) << FirstText();
+}
+
+// The audible frame with the server's frame time it was read at, taken again when the scheduler
+// interrupted the reading for more than a millisecond.
+struct TServerTimedReading {
+  jack_nframes_t At = 0;
+  int32_t Frame = 0;
+};
+TServerTimedReading ReadAudibleFrameAt(const TBeatMapStretch& Song, const TJackListener& Listener) {
+  const jack_nframes_t Slack = Listener.Rate() / 1000;
+  for (int Try = 0;; ++Try) {
+    const jack_nframes_t Before = Listener.FrameTime();
+    const int32_t Frame = CalcRTSampLoc(Song);
+    const jack_nframes_t After = Listener.FrameTime();
+    if (After - Before <= Slack || Try == 100) return {Before + (After - Before) / 2, Frame};
+  }
+}
+
+// The song names each of its frames in its samples, and a client of the test's own takes in what
+// the stream sends to the server's playback ports. ALSA's jack plugin moves its device position
+// past a period when the server takes that period in, at the start of a cycle, so the frame at its
+// position is the first the server takes in at the next cycle; PortAudio's output latency (about
+// three periods here) runs to that frame, and the server's own output latency lies beyond what any
+// stream reports. So at every reading the audible frame is the frame the server takes in a period
+// later, less how far into its cycle the callback ran: within one period. The latency is taken
+// off, and what is played out is the song.
+TEST_F(PortAudioRealTimeTest, TheAudibleFrameIsTheFrameTheServerTakesIn) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSong(Rate, FrameCodeSamples(Rate * 8)));
+  // The opening's Stop puts the song at its first measure; until then it plays silence.
+  StopCommand(Song.get(), Window);
+  PlayCommand(Song.get(), false, Window);
+  ASSERT_EQ(PlayState.load(), 2);
+  ASSERT_TRUE(Listener.ListenToThisProcessesPlayback()) << "no port of this process feeds the server's playback";
+  // Past the start, where a sound server may hold the first buffers back.
+  ASSERT_TRUE(Eventually([&] { return Song->OutIdx.load() >= Rate; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  constexpr int NumReadings = 40;
+  std::vector<TServerTimedReading> Readings;
+  for (int I = 0; I < NumReadings; ++I) {
+    Readings.push_back(ReadAudibleFrameAt(*Song, Listener));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const jack_nframes_t Period = Listener.PeriodFrames();
+  // Until the server has taken in the period after the last reading's.
+  const jack_nframes_t LastTaken = Readings.back().At + Period;
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<TJackListener::TPeriod> Ran = Listener.Periods();
+    return !Ran.empty() && static_cast<int32_t>(Ran.back().Start - LastTaken) > 0;
+  }));
+  EXPECT_EQ(PlayState.load(), 2);
+  StopCommand(Song.get(), Window);
+
+  const std::vector<TJackListener::TPeriod> Ran = Listener.Periods();
+  std::vector<int32_t> Off;
+  for (const TServerTimedReading& R : Readings)
+    if (const std::optional<int32_t> Taken = TJackListener::FrameTakenAt(Ran, R.At + Period))
+      Off.push_back(R.Frame - *Taken);
+  std::printf("audible frame less the frame the server takes in a period of %u frames later:", Period);
+  for (int32_t O : Off) std::printf(" %d", O);
+  std::printf("\n");
+  // A busy machine can keep the callback waiting past what the stream holds; the server then
+  // plays silence, and readings meanwhile find no frame of the song.
+  EXPECT_GE(Off.size(), NumReadings * 3 / 4u) << "the song was not played out";
+  const auto Within = std::count_if(Off.begin(), Off.end(),
+                                    [&](int32_t O) { return std::abs(O) <= static_cast<int32_t>(Period); });
+  EXPECT_GE(Within, NumReadings * 3 / 4) << "the audible frame is not the frame played out";
   EXPECT_TRUE(Boxes.Texts.empty()) << FirstText();
 }
 
