@@ -217,6 +217,9 @@ const TWindowRow WindowRows[] = {
     Asking("FileDialog", [](WindowsOverTheMainWindow& F) { F.Form->File_OpenAudio_MIClick(); }),
     Asking("MessageBox", [](WindowsOverTheMainWindow&) { Platform::MessageBoxes().ShowOk("A message.", "Error"); }),
     Asking("Question", [](WindowsOverTheMainWindow&) { Platform::MessageBoxes().AskYesNo("A question?", "Question"); }),
+    Asking(
+        "QuestionWhileTheMainWindowIsMinimised",
+        [](WindowsOverTheMainWindow&) { Platform::MessageBoxes().AskYesNo("A question?", "Question"); }, true),
     // It stands above the progress window that is up; the user brings back the main window.
     Asking(
         "MessageBoxOverTheProgressWindow",
