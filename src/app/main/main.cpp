@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   TDebugDisplayForm DebugDisplayWindow;
   TProgressForm ProgressWindow;
   TProgress2LevelForm Progress2LevelWindow;
+  // They open over the main window, which is not their parent: it would free them a second time.
+  ProgressWindow.SetOwner(AudioToMidiForm);
+  Progress2LevelWindow.SetOwner(AudioToMidiForm);
   TEstimateTuningDlgForm EstimateTuningWindow;
   TAboutBox AboutWindow;
   TSetTimeSigDlg SetTimeSigWindow;

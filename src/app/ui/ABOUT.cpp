@@ -8,12 +8,14 @@
 #include <QScreen>
 #include <memory>
 
+#include "app/ui/AudioToMidiForm.h"
 #include "app/ui/DialogSetup.h"
 #include "app/ui/ProgramIcon.h"
 #include "common/Language.h"
 #include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
+#include "platform/ui/OwnedWindow.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -81,5 +83,6 @@ void ShowAboutBox() {
   TAboutBox& Box = Own ? *Own : *AboutBox;
   if (const QScreen* Screen = QGuiApplication::primaryScreen())
     PlaceFrameCentredOn(Box, CentreOf(Screen->geometry()), QApplication::activeWindow());
+  Platform::ShowOver(Box, AudioToMidiForm);
   Box.exec();
 }

@@ -29,6 +29,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ui/CursorGuard.h"
+#include "platform/ui/OwnedWindow.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 #include "timeline/HostExchange.h"
@@ -183,6 +184,7 @@ void TAudioToMidiForm::File_OpenAudio_MIClick() {
   // The dialog, committing an open chord edit and stopping an open stream let window messages
   // through: a close that arrives meanwhile waits until the new song is open.
   const TCommandScope Command(*this);
+  Platform::ShowOver(*OpenDlg, this);
   if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) return;
 
   // The edit belongs to the song that is replaced.

@@ -17,6 +17,7 @@
 #include "common/ui/LanguageFont.h"
 #include "common/ui/Memo.h"
 #include "common/ui/WidgetMake.h"
+#include "platform/ui/OwnedWindow.h"
 
 TEstimateTuningDlgForm* EstimateTuningDlgForm = nullptr;
 
@@ -112,6 +113,7 @@ bool RunEstimateTuningDlg(int32_t BarNum, int32_t Cents, int32_t Confidence) {
   else if (const QScreen* Screen = QGuiApplication::primaryScreen())
     Over = Screen->geometry();
   if (Over.isValid()) PlaceFrameCentredOn(D, CentreOf(Over), AudioToMidiForm);
+  Platform::ShowOver(D, AudioToMidiForm);
 
   return D.exec() == QDialog::Accepted;
 }

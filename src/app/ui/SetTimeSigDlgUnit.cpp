@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/ui/AudioToMidiForm.h"
 #include "app/ui/DialogSetup.h"
 #include "common/Language.h"
 #include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/TextSlider2.h"
 #include "common/ui/WidgetMake.h"
+#include "platform/ui/OwnedWindow.h"
 
 TSetTimeSigDlg* SetTimeSigDlg = nullptr;
 
@@ -162,6 +164,7 @@ bool RunSetTimeSigDlg(QPoint MouseClickPt, int32_t& TSNum, int32_t& TSDen, int32
   }
   TSetTimeSigDlg& D = *SetTimeSigDlg;
   PlaceFrameCentredOn(D, MouseClickPt, QApplication::activeWindow());
+  Platform::ShowOver(D, AudioToMidiForm);
 
   // A meter no bar can hold is shown as the nearest one the lists allow, so OK never hands back
   // a bar of more than twelve eighths or a denominator of 0.

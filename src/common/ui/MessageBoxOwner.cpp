@@ -17,5 +17,6 @@ QWidget* MessageBoxOwner(QWidget* MainWindow) {
   if (QWidget* W = OnScreen(dynamic_cast<QWidget*>(&Progress2LevelForm()))) return W;
   if (QWidget* W = OnScreen(dynamic_cast<QWidget*>(&ProgressForm()))) return W;
   if (QWidget* W = OnScreen(QApplication::activeModalWidget())) return W;
-  return OnScreen(MainWindow);
+  // A minimised main window owns the box all the same; the box comes back with it.
+  return MainWindow && MainWindow->isVisible() ? MainWindow : nullptr;
 }

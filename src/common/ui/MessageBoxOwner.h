@@ -4,5 +4,6 @@
 class QWidget;
 
 // The progress window on the screen, else the modal window in front (a dialog that checks what
-// was typed into it), else MainWindow while it shows; null when none of them is on the screen.
+// was typed into it), else MainWindow while it shows, minimised or not; null when none of them
+// shows.
 QWidget* MessageBoxOwner(QWidget* MainWindow);

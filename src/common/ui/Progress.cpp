@@ -13,6 +13,7 @@
 #include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
+#include "platform/ui/OwnedWindow.h"
 
 int32_t ProgressAmt = 0;
 
@@ -65,6 +66,9 @@ void TProgressForm::FormCreate() {
 
 void TProgressForm::OpenProgress(const std::string& ProgrssStr, int32_t Max, bool CancelIsVisible) {
   AbortButton->setVisible(CancelIsVisible);
+  // Shown normally even when the user minimised it the last time: the whole-song analysis runs
+  // no window events, so nothing could bring it back while the work goes on.
+  Platform::ShowOver(*this, Owner, Platform::TComeBack::InPlace);
   show();
   raise();
   activateWindow();

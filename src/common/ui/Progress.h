@@ -3,6 +3,7 @@
 // thread (the whole-song analysis, the tuning estimate). Created once at start, it installs itself
 // as the program's IProgress and only shows, updates and hides afterwards.
 #include <QDialog>
+#include <QPointer>
 #include <cstdint>
 
 #include "common/ProgressSink.h"
@@ -24,6 +25,8 @@ class TProgressForm final : public QDialog, public IProgress {
   void CloseProgress() override;
 
   void AbortButtonClick();
+  // The window it opens over, which the window system keeps it with (the main window).
+  void SetOwner(QWidget* Window) { Owner = Window; }
 
   QLabel* ProgressFileLabel;
   QPushButton* AbortButton;
@@ -37,4 +40,5 @@ class TProgressForm final : public QDialog, public IProgress {
 
  private:
   void FormCreate();
+  QPointer<QWidget> Owner;
 };

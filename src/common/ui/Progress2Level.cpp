@@ -14,6 +14,7 @@
 #include "common/ui/FramePlacement.h"
 #include "common/ui/LanguageFont.h"
 #include "common/ui/WidgetMake.h"
+#include "platform/ui/OwnedWindow.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void TProgress2LevelForm::FormCreate() {
 void TProgress2LevelForm::OpenRow(QLabel* Label, QProgressBar* Bar, QFrame* Bevel, int32_t& Amt, bool& IsOpen,
                                   const std::string& ProgressStr, int32_t Max, bool CancelIsVisible) {
   AbortButton->setVisible(CancelIsVisible);
+  // Shown normally even when the user minimised it the last time, and not activated.
+  Platform::ShowOver(*this, Owner, Platform::TComeBack::InPlace);
   show();
   QCoreApplication::processEvents();
   WantToAbort = false;

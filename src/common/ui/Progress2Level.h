@@ -3,6 +3,7 @@
 // 2 the progress inside one step. Created once at start, it installs itself as the program's
 // IProgress2Level. The window is shown by either open and hidden when its last open row closes.
 #include <QDialog>
+#include <QPointer>
 #include <cstdint>
 
 #include "common/ProgressSink.h"
@@ -28,6 +29,8 @@ class TProgress2LevelForm final : public QDialog, public IProgress2Level {
   void SetCaption2(const std::string& ProgressStr) override;
 
   void AbortButtonClick();
+  // The window it opens over, which the window system keeps it with (the main window).
+  void SetOwner(QWidget* Window) { Owner = Window; }
 
   QLabel* ProgressFileLabel2;
   QPushButton* AbortButton;
@@ -51,4 +54,5 @@ class TProgress2LevelForm final : public QDialog, public IProgress2Level {
   void OpenRow(QLabel* Label, QProgressBar* Bar, QFrame* Bevel, int32_t& Amt, bool& IsOpen,
                const std::string& ProgressStr, int32_t Max, bool CancelIsVisible);
   static void StepRow(QProgressBar* Bar, int32_t& Amt, int32_t Amount);
+  QPointer<QWidget> Owner;
 };

@@ -12,7 +12,7 @@
 #include "common/ui/FramePlacement.h"
 #include "common/ui/WidgetMake.h"
 #include "platform/MessageBoxes.h"
-#include "platform/ui/ModalReturn.h"
+#include "platform/ui/OwnedWindow.h"
 
 TTextSliderEditDlg* TextSliderEditDlg = nullptr;
 

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <optional>
 
+#include "platform/ui/OwnedWindow.h"
+
 namespace Platform {
 namespace {
 
@@ -29,17 +31,21 @@ class TYesNoBox final : public QMessageBox {
 
 // A message shows its characters: names and typed text in it are never taken as markup.
 void TQtMessageBoxes::ShowOk(const std::string& Text, const std::string& Caption) {
+  QWidget* Over = OwnerNow();
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
-                  QMessageBox::Ok, OwnerNow());
+                  QMessageBox::Ok, Over);
   box.setTextFormat(Qt::PlainText);
+  BringBackWhenOwnerActivated(box, Over);
   box.exec();
 }
 
 bool TQtMessageBoxes::AskYesNo(const std::string& Text, const std::string& Caption) {
+  QWidget* Over = OwnerNow();
   TYesNoBox box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
-                QMessageBox::Yes | QMessageBox::No, OwnerNow());
+                QMessageBox::Yes | QMessageBox::No, Over);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
+  BringBackWhenOwnerActivated(box, Over);
   return box.exec() == QMessageBox::Yes;
 }
 

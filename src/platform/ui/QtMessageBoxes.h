@@ -12,7 +12,8 @@ namespace Platform {
 class TQtMessageBoxes final : public IMessageBoxes {
  public:
   // Owner names, as each box opens, the window the box belongs to and stands above; without
-  // Owner, or when it names none, the box is a window of its own.
+  // Owner, or when it names none, the box is a window of its own. A box minimised while it asks
+  // comes back when the window it belongs to is activated.
   explicit TQtMessageBoxes(std::function<QWidget*()> Owner = {}) : Owner(std::move(Owner)) {}
 
   void ShowOk(const std::string& Text, const std::string& Caption) override;

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -14,18 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FakeAudioBackend.h"
-#include "app/ui/AudioToMidiForm.h"
-#include "app/ui/EventLoop.h"
-#include "app/ui/FormSongSetup.h"
+#include "app/ui/DesktopFormFixture.h"
 #include "common/Language.h"
-#include "common/ui/MessageBoxOwner.h"
-#include "common/ui/Progress.h"
-#include "common/ui/Progress2Level.h"
-#include "harmony/ChordTemplates.h"
-#include "platform/Folders.h"
-#include "platform/ui/QtMessageBoxes.h"
-#include "support/TempDir.h"
 #include "support/ui/WindowFrame.h"
 #include "support/ui/X11Desktop.h"
 
@@ -37,37 +26,10 @@ struct TSeenBox {
   bool StacksAbove = false;  // under X11 only
 };
 
-class MessageAboveProgress : public testing::Test {
- protected:
-  static void SetUpTestSuite() { InitKordStuff(); }
-  void SetUp() override {
-    ClearFormTestGlobals();
-    Platform::SetProgramFolder(Dir.Path().string());
-    // The real boxes, belonging where the program's own ones do.
-    Platform::SetMessageBoxes(&Boxes);
-  }
-  void TearDown() override {
-    CloseAndFreeForm(Form);
-    Platform::SetMessageBoxes(nullptr);
-    Platform::SetProgramFolder("");
-    ClearFormTestGlobals();
-  }
-
-  TTempDir Dir;
-  TFakeAudioBackend Fake;
-  TAudioBackendInstall FakeInstalled{Fake};
-  Platform::TQtMessageBoxes Boxes{[this] { return MessageBoxOwner(Form.data()); }};
-  TProgressForm ProgressWindow;
-  TProgress2LevelForm Progress2LevelWindow;
-  QPointer<TAudioToMidiForm> Form;
-};
+using MessageAboveProgress = TDesktopFormTest;
 
 TEST_F(MessageAboveProgress, EachMessageOfAnUnreadableFileStandsAboveTheProgressWindow) {
-  AudioToMidiForm = new TAudioToMidiForm;
-  Form = AudioToMidiForm;
-  Form->show();
-  ASSERT_TRUE(WaitUntilFramed(*Form)) << "the window system never framed the window";
-  ASSERT_TRUE(RunEventLoopUntil([&] { return FirstFormShowWasDone && !NeedToOpenFileAtStartup; }));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
 
   // Each box, once the window system shows it, is looked at and answered as the user would.
   std::vector<TSeenBox> Seen;

@@ -34,6 +34,10 @@ TEST(MessageBoxOwner, TheProgressWindowOnTheScreenElseTheMainWindow) {
   EXPECT_EQ(MessageBoxOwner(&W.Main), &W.Main);
   W.One.CloseProgress();
   EXPECT_EQ(MessageBoxOwner(&W.Main), &W.Main);
+  // A minimised main window still owns the box, so that the box comes back with it.
+  W.Main.showMinimized();
+  ASSERT_TRUE(W.Main.isMinimized());
+  EXPECT_EQ(MessageBoxOwner(&W.Main), &W.Main);
   W.Main.hide();
   EXPECT_EQ(MessageBoxOwner(&W.Main), nullptr);
   EXPECT_EQ(MessageBoxOwner(nullptr), nullptr);

@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t FromAPager = 2;
+constexpr uint32_t IconicState = 3;  // of WM_STATE and WM_CHANGE_STATE
 
 xcb_connection_t* Connection() {
   const auto* X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -41,6 +43,23 @@ void AskTheWindowManager(const QWidget& Window, const char* Request, uint32_t Da
   xcb_send_event(C, 0, RootOf(C), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&E));
   xcb_flush(C);
+}
+
+// The 32-bit values of Window's property Name; empty when it has none.
+std::vector<uint32_t> Property32(const QWidget& Window, const char* Name) {
+  xcb_connection_t* C = Connection();
+  if (!C) return {};
+  const xcb_atom_t A = Atom(C, Name);
+  xcb_get_property_reply_t* Reply = xcb_get_property_reply(
+      C, xcb_get_property(C, 0, static_cast<xcb_window_t>(Window.winId()), A, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+      nullptr);
+  std::vector<uint32_t> Values;
+  if (Reply && Reply->format == 32) {
+    const auto* V = static_cast<const uint32_t*>(xcb_get_property_value(Reply));
+    Values.assign(V, V + xcb_get_property_value_length(Reply) / 4);
+  }
+  std::free(Reply);
+  return Values;
 }
 
 }  // namespace
@@ -89,4 +108,31 @@ void X11FocusInAsWindowManager(const QWidget& Window) {
   E.mode = XCB_NOTIFY_MODE_NORMAL;
   xcb_send_event(C, 0, E.event, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&E));
   xcb_flush(C);
+}
+
+void X11MinimiseAsShowMinimized(const QWidget& Window) {
+  AskTheWindowManager(Window, "WM_CHANGE_STATE", IconicState, 0);
+}
+
+WId X11TransientFor(const QWidget& Window) {
+  const std::vector<uint32_t> For = Property32(Window, "WM_TRANSIENT_FOR");
+  return For.empty() ? 0 : For[0];
+}
+
+bool X11Iconic(const QWidget& Window) {
+  const std::vector<uint32_t> State = Property32(Window, "WM_STATE");
+  return !State.empty() && State[0] == IconicState;
+}
+
+bool X11ShownNormally(const QWidget& Window) {
+  xcb_connection_t* C = Connection();
+  if (!C) return false;
+  xcb_get_window_attributes_reply_t* Attributes = xcb_get_window_attributes_reply(
+      C, xcb_get_window_attributes(C, static_cast<xcb_window_t>(Window.winId())), nullptr);
+  const bool Viewable = Attributes && Attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(Attributes);
+  if (!Viewable) return false;
+  const xcb_atom_t Hidden = Atom(C, "_NET_WM_STATE_HIDDEN");
+  const std::vector<uint32_t> States = Property32(Window, "_NET_WM_STATE");
+  return std::find(States.begin(), States.end(), Hidden) == States.end();
 }

@@ -25,6 +25,22 @@ void X11ActivateAsTaskBar(const QWidget& Window);
 // _NET_CLOSE_WINDOW request from a pager).
 void X11CloseAsTitleBarButton(const QWidget& Window);
 
+// Asks the window manager to minimise Window as QWidget::showMinimized does on X11 (a
+// WM_CHANGE_STATE request for the iconic state; a client cannot set _NET_WM_STATE_HIDDEN on
+// itself), which is also what a title bar's minimise button does.
+void X11MinimiseAsShowMinimized(const QWidget& Window);
+
+// The window Window is transient for (its WM_TRANSIENT_FOR), as the window system was told; 0
+// when it names none.
+WId X11TransientFor(const QWidget& Window);
+
+// True when the window manager has minimised Window (its WM_STATE is iconic).
+bool X11Iconic(const QWidget& Window);
+
+// True when Window is on the screen as the window manager shows it: mapped, with every window
+// around it, and not hidden (no _NET_WM_STATE_HIDDEN).
+bool X11ShownNormally(const QWidget& Window);
+
 // Tells Window it has the input focus, as the X server does when the window manager gives the
 // window the focus (a click on it, or on its task-bar button, does that on most desktops).
 void X11FocusInAsWindowManager(const QWidget& Window);
