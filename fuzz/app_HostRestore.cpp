@@ -1,8 +1,9 @@
 // Arbitrary bytes as the images of the host's two exchange files, put back into a real song:
 // no crash, no index outside the tables, and the grid stays a grid (at most 2000 bars, each with
-// 2 to 12 eighths, starting in order inside the audio, no bar up to the last user barline
-// shorter than an eighth) with the key and tuning in range and the host's flag words kept.
-// Reading the files themselves has a target of its own.
+// 2 to 12 eighths, starting in order inside the audio) with the key and tuning in range and the
+// host's flag words kept. A grid laid from the record is the record's, bar for bar, and may hold
+// bars as short as the user made them; a grid laid afresh has no bar up to the last user barline
+// shorter than an eighth. Reading the files themselves has a target of its own.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   SongFineTuneCents = 0;
   MedianTempo = F.Median;
   AverageTempo = F.Average;
-  LaySongGrid(Song);
+  const THostBar1KeyTune Host = LaySongGrid(Song);
   RestoreLockedChords();
 
   Check(SongKeyNum >= FirstMajorKeyNum && SongKeyNum <= LastKeyNum);
@@ -135,20 +136,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Check(Bar.EighthNoteSamp[0] >= 0 && Bar.EighthNoteSamp[0] < NumFrames);
     if (I > 0) Check(Bar.EighthNoteSamp[0] >= BarInfoAry[I - 1].EighthNoteSamp[0]);
   }
-  // Every bar bounded by user barlines, bar one's included, is at least one eighth long at the
-  // average tempo the restore started from. Left out are the bars that can rightly be shorter:
-  // the partial first bar before bar one, and the bars from the last user barline on, which the
-  // move lays out afresh to the song's end at the pace of the bars before them.
-  const double ShortestBar = Song.SampsPerMinute / (2.0 * F.Average);
-  int32_t LastSet = BarInfoAryNumBars - 1;
-  while (LastSet > 0 && !BarInfoAry[LastSet].IsGBL) --LastSet;
-  for (int32_t I = QVL_Bar1_BarIdx == 0 ? 0 : 1; I < LastSet; ++I) Check(BarInfoAry[I].BarDurSamps >= ShortestBar);
+  if (Host.GridFromRecord) {
+    // The record's grid, bar for bar: its count, bar one, the default time signature, and each
+    // bar's meter, number and user flag; the bars follow each other, each inside the song's
+    // frames and ending within a frame per eighth of the next one's start.
+    const TQVLExchangeFmt& X = QVLExchange;
+    Check(BarInfoAryNumBars == X.QVLBarAry_NumBars && QVL_Bar1_BarIdx == X.QVLBarAry_Bar1Idx &&
+          QVL_Bar1Samp == X.Bar1Samp);
+    Check(DefaultTimeSigNumerator == X.DefaultTimeSigNumerator &&
+          DefaultTimeSigDenominator == X.DefaultTimeSigDenominator);
+    for (int32_t I = 0; I < BarInfoAryNumBars; ++I) {
+      const TBarInfo& Bar = BarInfoAry[I];
+      const TQVLBar& Q = X.QVLBarAry[I];
+      Check(Bar.NumBeats == Q.TSNumerator && 4 * Bar.InvBeatSize == Q.TSDenominator && Bar.NumEighths == Q.NumEighths &&
+            Bar.BarNum == Q.BarNum && Bar.IsGBL == (Q.IsGBL != 0));
+      const int64_t End = Bar.EighthNoteSamp[0] + int64_t{Bar.BarDurSamps};
+      Check(Bar.BarDurSamps >= 1 && Bar.EighthNoteSamp[Bar.NumEighths - 1] <= End);
+      for (int32_t E = 1; E < Bar.NumEighths; ++E) Check(Bar.EighthNoteSamp[E] >= Bar.EighthNoteSamp[E - 1]);
+      if (I + 1 < BarInfoAryNumBars) {
+        const int64_t Next = BarInfoAry[I + 1].EighthNoteSamp[0];
+        Check(Next > Bar.EighthNoteSamp[0] && std::llabs(End - Next) <= Bar.NumEighths);
+      }
+    }
+  } else {
+    // Every bar bounded by user barlines, bar one's included, is at least one eighth long at the
+    // average tempo the restore started from. Left out are the bars that can rightly be shorter:
+    // the partial first bar before bar one, and the bars from the last user barline on, which
+    // the move lays out afresh to the song's end at the pace of the bars before them.
+    const double ShortestBar = Song.SampsPerMinute / (2.0 * F.Average);
+    int32_t LastSet = BarInfoAryNumBars - 1;
+    while (LastSet > 0 && !BarInfoAry[LastSet].IsGBL) --LastSet;
+    for (int32_t I = QVL_Bar1_BarIdx == 0 ? 0 : 1; I < LastSet; ++I) Check(BarInfoAry[I].BarDurSamps >= ShortestBar);
+  }
   // The host's flag words come back whole, but for bar one's mark; whatever bytes the chords
   // hold, their texts read the naming tables only within bounds (the sanitizers watch the reads).
-  const bool Restored = QVLExchange.FileVersion > 0 && QVLExchange.QVLDataIncluded != 0;
   for (int32_t I = 0; I < BarInfoAryLen; ++I) {
     const TBarInfo& Bar = BarInfoAry[I];
-    if (Restored) Check((Bar.CSFlags & ~CSF_Bar1) == (QVLExchange.CSFlagsAry[I] & ~CSF_Bar1));
+    if (Host.RecordUsed) Check((Bar.CSFlags & ~CSF_Bar1) == (QVLExchange.CSFlagsAry[I] & ~CSF_Bar1));
     Check(((Bar.CSFlags & CSF_Bar1) != 0) == (I == QVL_Bar1_BarIdx));
     for (const TChord& C : {Bar.BarTChord, Bar.HalfBarTChord[0], Bar.HalfBarTChord[1]})
       (void)ChordStringOfTChord(C);

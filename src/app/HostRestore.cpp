@@ -16,11 +16,6 @@ namespace {
 
 constexpr int32_t MaxFineTuneCents = 100;
 
-// The element of GblSampPos holding bar BarIdx's barline in a second record of this version.
-int32_t GblElementOfBar(int32_t FileVersion, int32_t BarIdx) {
-  return FileVersion <= 2 ? BarIdx + 1 : BarIdx;
-}
-
 // The shortest bar that moving barline I to Pos leaves up to the next set barline, as
 // BarInfoMoveBarline lays those bars out: the bar just before a set barline keeps its end, and
 // bars further from one share the span by their eighths. With no set barline ahead the move lays
@@ -93,7 +88,7 @@ int32_t RestoreUserBarlines(TBeatMapStretch& Song) {
   const double ShortestBar = Song.SampsPerMinute / (2.0 * AverageTempo);
   int32_t Moved = 0;
   for (int32_t I = 0; I <= LastIdx; ++I) {
-    const int32_t Pos = S.GblSampPos[GblElementOfBar(S.FileVersion, I)];
+    const int32_t Pos = S.GblSampPos[GblSampPosElementOfBar(S.FileVersion, I)];
     if (Pos == 0 || Pos == Bar1Samp) continue;
     // Bar 0 has no barline to move, and an index past the grid names no bar of this song.
     if (I < 1 || I >= BarInfoAryNumBars) continue;
@@ -169,7 +164,15 @@ THostBar1KeyTune LaySongGrid(TBeatMapStretch& Song) {
   QVL_Bar1Samp = Song.GuessTheBarOneSample();
   QVL_Bar1CueAryIdx = 0;
   QVL_Bar1_BarIdx = 0;
-  const THostBar1KeyTune Host = RestoreBar1KeyAndFineTune(Song);
+  THostBar1KeyTune Host = RestoreBar1KeyAndFineTune(Song);
+  // The grid the user sent, as sent. Replaying its barlines on a fresh layout reproduces only
+  // plain moves within the fresh layout's bars. Pruning would drop the short last bar the user
+  // sent, so only the tempo is taken again.
+  if (Host.RecordUsed && Song.LayGridFromQVLExchange()) {
+    Host.GridFromRecord = true;
+    Song.CalcAvgTempoFromEditedBarlines();
+    return Host;
+  }
   Song.BarInfoCalcFull_New(QVL_Bar1Samp, QVL_Bar1CueAryIdx, DefaultTimeSigNumerator, DefaultTimeSigDenominator);
   RestoreUserBarlines(Song);
   return Host;

@@ -18,8 +18,9 @@ constexpr int32_t DefaultTempoTrackRangePct = 8;
 bool QVLExchangeHoldsResults();
 
 struct THostBar1KeyTune {
-  bool RecordUsed = false;    // the main record held results
-  bool Bar1Restored = false;  // its bar one lay inside the song and replaced the guess
+  bool RecordUsed = false;      // the main record held results
+  bool Bar1Restored = false;    // its bar one lay inside the song and replaced the guess
+  bool GridFromRecord = false;  // the grid was laid from it as it was sent
 };
 
 // Bar one (frame and bar index), the song key and the fine tuning from the main record, when it
@@ -58,8 +59,11 @@ void ClearChordSheetFlagsAndChords();
 // median tempo and the tempo map within the tempo-tracking range AvgTempo_TempoTrackRangeMul
 // (which the caller sets first).
 void AnalyseSongOnsetsAndTempo(TBeatMapStretch& Song);
-// Then bar one (guessed, or the host's), the whole grid in the default time signature, and the
-// host's user barlines.
+// Then bar one (guessed, or the host's) and the grid. When the main record holds results and
+// its grid describes this song (TBeatMapStretch::LayGridFromQVLExchange), the grid and the
+// default time signature are the record's, and the average tempo is taken again from them;
+// otherwise the whole grid is laid in the default time signature and the host's user barlines
+// are put back (RestoreUserBarlines).
 THostBar1KeyTune LaySongGrid(TBeatMapStretch& Song);
 // Both steps as a song's opening runs them, from the default tempo-tracking range.
 THostBar1KeyTune SetUpSongTimeline(TBeatMapStretch& Song);

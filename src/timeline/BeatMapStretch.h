@@ -159,6 +159,12 @@ class TBeatMapStretch {
   // files are then left as they were), so the caller can tell the user instead of closing as if
   // the results had been sent.
   bool SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly, uint8_t KeyNum);
+  // The way back: lays the bar table from the grid the main exchange image carries, as
+  // SaveQVLExchange wrote it, when that grid describes this song (HostExchange.cpp lists what
+  // decides it): every bar's meter, eighths, length, number and user-set barline, bar one and
+  // the default time signature, then the loudness. False leaves the table and the defaults as
+  // they were. Whether the image holds results the user sent is the caller's to decide.
+  bool LayGridFromQVLExchange();
 
   // ---- File facts
   std::string InWavFileName;

@@ -1,18 +1,23 @@
 #include "timeline/HostExchange.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
+#include "common/SampleConversion.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "timeline/BarTable.h"
+#include "timeline/BarTableDetail.h"
 #include "timeline/BeatMapStretch.h"
 
 const char* const QVLExchangeFileName = "QVLPT.bin";
@@ -237,6 +242,86 @@ void ZeroRecord(T& Rec) {
   std::memset(static_cast<void*>(&Rec), 0, sizeof Rec);
 }
 
+// The rate the grid's milliseconds are written at, and read back at.
+double MsRate(int32_t SampRate) { return SampRate > 0 ? static_cast<double>(SampRate) : 44100.0; }
+
+// A time of the image as a frame at the song's rate: the writer's frame exactly, since
+// frame x 1000 / rate x rate / 1000 rounds back to it. INT64_MIN for a value no frame gives.
+int64_t FrameOfMs(double Ms, double Rate) { return CheckedRoundToInt64(Ms * Rate / 1000.0); }
+
+// The meters a bar can be laid in: two to six beats over 4, two to twelve over 8. A bar of any
+// other would hold more eighths than its twelve slots, or none.
+bool IsLayableMeter(int32_t Numerator, int32_t Denominator) {
+  return (Denominator == 4 && Numerator >= 2 && Numerator <= 6) ||
+         (Denominator == 8 && Numerator >= 2 && Numerator <= 12);
+}
+
+// One bar of the image in frames of the song.
+struct TImageBar {
+  int64_t Length = 0;
+  int64_t Eighths[MaxEighthsPerBar] = {};  // the first NumEighths; Eighths[0] is the bar's start
+  int64_t End() const { return Eighths[0] + Length; }
+};
+
+// The image's grid in frames, when it describes this song as SaveQVLExchange writes a grid:
+// - 1 to 2000 bars; bar 0 starts at frame 0 and the starts rise strictly inside the song;
+// - each bar in a meter the layout can lay, with the eighth count that meter gives, its eighths
+//   in order inside the bar and the song (only the eighths in use are read);
+// - each bar ends where the next one starts, within a frame for each of its eighths: a move
+//   can leave them a frame apart, and merging bars adds those frames up;
+// - the last bar ends no more than the song's longest eighth before the song's end. It may
+//   reach past the end: the layout's last bar does, by up to all but one of its eighths, and a
+//   split or a new meter of the last bar leaves it shorter eighths than the gap the layout left;
+// - bar one lies inside the grid at Bar1Samp, numbered 0, and the others count from it;
+// - the default time signature is a meter the layout can lay;
+// - when the second image was read, its barlines for the bars in use are exactly the starts of
+//   the bars flagged user-set (bar 0 and bar one's frame left out, as the replay leaves them).
+// False for any other image: a host of its own, a damaged file or another length of song.
+bool ImageGridOfSong(const TQVLExchangeFmt& X, const TQVLExchangeFmtS& S, int64_t NumFrames, double Rate,
+                     std::vector<TImageBar>& Bars) {
+  const int32_t NumBars = X.QVLBarAry_NumBars;
+  const int32_t Bar1Idx = X.QVLBarAry_Bar1Idx;
+  if (NumBars < 1 || NumBars > MaxBarsInUse || Bar1Idx < 0 || Bar1Idx >= NumBars) return false;
+  if (!IsLayableMeter(X.DefaultTimeSigNumerator, X.DefaultTimeSigDenominator)) return false;
+  const int64_t Last = LastFrame(NumFrames);
+  Bars.assign(static_cast<size_t>(NumBars), TImageBar{});
+  double LongestEighth = 0.0;
+  for (int32_t I = 0; I < NumBars; ++I) {
+    const TQVLBar& Q = X.QVLBarAry[I];
+    if (!IsLayableMeter(Q.TSNumerator, Q.TSDenominator) || Q.NumEighths != 8 * Q.TSNumerator / Q.TSDenominator)
+      return false;
+    if (Q.BarNum != I - Bar1Idx) return false;
+    TImageBar& Bar = Bars[static_cast<size_t>(I)];
+    Bar.Length = FrameOfMs(Q.MsDuration, Rate);
+    if (Bar.Length < 1 || Bar.Length > std::numeric_limits<int32_t>::max()) return false;
+    // Bar 0 from frame 0, every later bar after the one before; the eighths after the start.
+    int64_t Earliest = I == 0 ? 0 : Bars[static_cast<size_t>(I) - 1].Eighths[0] + 1;
+    for (int32_t E = 0; E < Q.NumEighths; ++E) {
+      const int64_t F = FrameOfMs(Q.EighthNoteMs[E], Rate);
+      if (F < Earliest || F > Last || (I == 0 && E == 0 && F != 0)) return false;
+      Bar.Eighths[E] = Earliest = F;
+    }
+    if (Bar.Eighths[Q.NumEighths - 1] > Bar.End()) return false;
+    if (I > 0) {
+      const TImageBar& Before = Bars[static_cast<size_t>(I) - 1];
+      if (std::abs(Before.End() - Bar.Eighths[0]) > X.QVLBarAry[I - 1].NumEighths) return false;
+    }
+    LongestEighth = std::max(LongestEighth, static_cast<double>(Bar.Length) / Q.NumEighths);
+  }
+  if (!(static_cast<double>(NumFrames - Bars.back().End()) <= LongestEighth)) return false;
+  if (Bars[static_cast<size_t>(Bar1Idx)].Eighths[0] != X.Bar1Samp) return false;
+
+  if (S.FileVersion > 0) {
+    for (int32_t I = 1; I < NumBars; ++I) {
+      int32_t Pos = S.GblSampPos[GblSampPosElementOfBar(S.FileVersion, I)];
+      if (Pos == X.Bar1Samp) Pos = 0;
+      const bool Set = X.QVLBarAry[I].IsGBL != 0 && I != Bar1Idx;
+      if (Pos != (Set ? Bars[static_cast<size_t>(I)].Eighths[0] : 0)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void EncodeQVLExchange(const TQVLExchangeFmt& Rec, std::vector<uint8_t>& Bytes) {
@@ -252,6 +337,10 @@ void EncodeQVLExchangeS(const TQVLExchangeFmtS& Rec, std::vector<uint8_t>& Bytes
 }
 
 void DecodeQVLExchangeS(const uint8_t* Bytes, TQVLExchangeFmtS& Rec) { SecondFields(TFromImage{Bytes}, Rec); }
+
+int32_t GblSampPosElementOfBar(int32_t FileVersion, int32_t BarIdx) {
+  return FileVersion <= 2 ? BarIdx + 1 : BarIdx;
+}
 
 void ClearQVLExchange() {
   ZeroRecord(QVLExchange);
@@ -310,7 +399,7 @@ bool TBeatMapStretch::SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly
   X.SongRMS = SongRMS;
   X.MaxRMS = MaxRMS;
 
-  const double Rate = SampRate > 0 ? static_cast<double>(SampRate) : 44100.0;
+  const double Rate = MsRate(SampRate);
   X.QVLBarAry_Bar1Idx = QVL_Bar1_BarIdx;
   if (QVL_Bar1_BarIdx >= 0 && QVL_Bar1_BarIdx < BarInfoAryLen)
     QVL_Bar1Samp = BarInfoAry[QVL_Bar1_BarIdx].EighthNoteSamp[0];
@@ -360,4 +449,31 @@ bool TBeatMapStretch::SaveQVLExchange(bool UserClickedOK, bool ShowBarChordsOnly
   EncodeQVLExchangeS(S, SecondBytes);
   return WriteBoth(ExchangePathForWriting(QVLExchangeFileName), MainBytes, ExchangePathForWriting(QVLExchangeSFileName),
                    SecondBytes);
+}
+
+bool TBeatMapStretch::LayGridFromQVLExchange() {
+  const TQVLExchangeFmt& X = QVLExchange;
+  std::vector<TImageBar> Bars;
+  if (!ImageGridOfSong(X, QVLExchangeS, AudioAryNumSampFrames, MsRate(SampRate), Bars)) return false;
+
+  BarInfoClearAll(true, true, true, true);
+  for (int32_t I = 0; I < X.QVLBarAry_NumBars; ++I) {
+    const TQVLBar& Q = X.QVLBarAry[I];
+    const TImageBar& From = Bars[static_cast<size_t>(I)];
+    TBarInfo& Bar = BarInfoAry[I];
+    Bar.BarNum = Q.BarNum;
+    Bar.NumBeats = Q.TSNumerator;
+    Bar.NumEighths = Q.NumEighths;
+    Bar.InvBeatSize = Q.TSDenominator / 4;
+    // The length as sent, not the distance to the next bar: a move can leave them a frame apart.
+    Bar.BarDurSamps = static_cast<int32_t>(From.Length);
+    for (int32_t E = 0; E < Q.NumEighths; ++E) Bar.EighthNoteSamp[E] = static_cast<int32_t>(From.Eighths[E]);
+    Bar.IsGBL = Q.IsGBL != 0;
+  }
+  BarInfoAryNumBars = X.QVLBarAry_NumBars;
+  SetDefaultTimeSig(X.DefaultTimeSigNumerator, X.DefaultTimeSigDenominator);
+  // Bar one's mark, frame and nearest onset, as setting bar one leaves them.
+  BarInfoRenumberBars(X.QVLBarAry_Bar1Idx);
+  CalcBarInfoRMS();
+  return true;
 }

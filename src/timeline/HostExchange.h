@@ -88,5 +88,9 @@ void DecodeQVLExchangeS(const uint8_t* Bytes, TQVLExchangeFmtS& Rec);
 // whose path HostSongPath then holds. Input errors are silent.
 bool LoadQVLExchange();
 
+// The element of the second image's GblSampPos that holds bar BarIdx's barline in a record of
+// this FileVersion: element BarIdx + 1 in versions 1 and 2, BarIdx from version 3 on.
+int32_t GblSampPosElementOfBar(int32_t FileVersion, int32_t BarIdx);
+
 // Zeroes both images and marks them unread, as at program start.
 void ClearQVLExchange();

@@ -4,13 +4,17 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "harmony/ChordNames.h"
 #include "platform/Folders.h"
 #include "support/AudioFixture.h"
+#include "support/ByteFile.h"
 #include "support/TempDir.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -50,14 +54,19 @@ struct TFileBytes {
   }
 };
 
+// The host names the song it hands over.
+void NameSong(TFileBytes& Main, const std::string& Audio) {
+  Main.B[OffInWavFileName] = static_cast<uint8_t>(Audio.size());
+  std::copy(Audio.begin(), Audio.end(), Main.B.begin() + OffInWavFileName + 1);
+}
+
 // The host's main file naming Audio, marked as sent back accepted unless DataIncluded says not.
 TFileBytes MainFile(const std::string& Audio, uint32_t DataIncluded = 0xFFFFFFFFu) {
   TFileBytes F;
   F.B.assign(QVLExchangeFmtSize, 0);
   F.S32(OffFileVersion, 2);
   F.U32(OffDataIncluded, DataIncluded);
-  F.B[OffInWavFileName] = static_cast<uint8_t>(Audio.size());
-  std::copy(Audio.begin(), Audio.end(), F.B.begin() + OffInWavFileName + 1);
+  NameSong(F, Audio);
   return F;
 }
 
@@ -134,7 +143,11 @@ class HostRestore : public testing::Test {
   // Reads the files as the program does at start and lays the grid with what they carry.
   THostBar1KeyTune Open(const TFileBytes& Main, const TFileBytes* Second = nullptr) {
     Main.WriteTo(Dir.File(QVLExchangeFileName));
-    if (Second) Second->WriteTo(Dir.File(QVLExchangeSFileName));
+    if (Second) {
+      Second->WriteTo(Dir.File(QVLExchangeSFileName));
+    } else {
+      std::filesystem::remove(Dir.File(QVLExchangeSFileName));
+    }
     EXPECT_TRUE(LoadQVLExchange());
     AverageTempo = SongAverageTempo;
     const THostBar1KeyTune Host = LaySongGrid(*Song);
@@ -490,6 +503,226 @@ TEST_F(HostRestore, ManyBarlinesGiveTheGridAndLoudnessOfAPassAfterEachMove) {
   RestoreLockedChords();
   EXPECT_TRUE(GridTest::TGridSnapshot() == Restored);
   EXPECT_GT(SongRMS, 0.0);
+}
+
+// An edited grid sent with OK comes back from the record as it was sent; a record that differs
+// from one the program sends for this song in any point the grid depends on is left to the
+// fresh layout and the replay of the host's barlines, which run as for a record without a grid.
+TEST_F(HostRestore, TheGridSentIsLaidFromTheRecordOnlyWhenItDescribesThisSong) {
+  TFileBytes Host = MainFile(SongPath);
+  Host.S32(OffBar1Samp, static_cast<int32_t>(Drums->BarFrames[3]));
+  Open(Host);
+  const int32_t B1 = QVL_Bar1_BarIdx;
+  Song->BarInfoInsertBarline(B1 + 2, BarInfoAry[B1 + 2].EighthNoteSamp[4]);
+  Song->SetBarRangeTimeSig(3, 4, B1 + 5, B1 + 6);
+  Song->BarInfoMoveBarline(B1 + 8, BarInfoAry[B1 + 8].EighthNoteSamp[0] + 2000);
+  SetDefaultTimeSig(6, 8);
+  ASSERT_FALSE(BarInfoAry[B1 + 5].IsGBL);
+  ASSERT_TRUE(BarInfoAry[B1 + 8].IsGBL);
+  const GridTest::TGridSeen Sent;
+  ASSERT_TRUE(Song->SaveQVLExchange(true, false, 1));
+  const std::vector<uint8_t> MainBytes = ReadAll(Dir.File(QVLExchangeFileName));
+  const std::vector<uint8_t> SecondBytes = ReadAll(Dir.File(QVLExchangeSFileName));
+  ASSERT_EQ(MainBytes.size(), QVLExchangeFmtSize);
+  ASSERT_EQ(SecondBytes.size(), QVLExchangeFmtSSize);
+  auto SentMain = std::make_unique<TQVLExchangeFmt>();
+  TQVLExchangeFmtS SentSecond;
+  DecodeQVLExchange(MainBytes.data(), *SentMain);
+  DecodeQVLExchangeS(SecondBytes.data(), SentSecond);
+  SentMain->InWavFileName.Assign(SongPath);
+
+  const int64_t NumFrames = Song->AudioAryNumSampFrames;
+  const int32_t N = SentMain->QVLBarAry_NumBars;
+  const auto Ms = [](int64_t Frame) { return Frame * 1000.0 / 44100.0; };
+  const auto FrameOf = [](double Ms) { return static_cast<int64_t>(std::nearbyint(Ms * 44100.0 / 1000.0)); };
+  const auto StartOf = [&](const TQVLExchangeFmt& X, int32_t I) { return FrameOf(X.QVLBarAry[I].EighthNoteMs[0]); };
+  const auto LengthOf = [&](const TQVLExchangeFmt& X, int32_t I) { return FrameOf(X.QVLBarAry[I].MsDuration); };
+  // Bar I laid anew from Start over Length frames with even eighths.
+  const auto LayBar = [&](TQVLExchangeFmt& X, int32_t I, int64_t Start, int64_t Length) {
+    TQVLBar& Q = X.QVLBarAry[I];
+    Q.MsDuration = Ms(Length);
+    for (int32_t E = 0; E < Q.NumEighths; ++E) Q.EighthNoteMs[E] = Ms(Start + Length * E / Q.NumEighths);
+  };
+  double LongestEighth = 0;
+  for (int32_t I = 0; I < N - 1; ++I)
+    LongestEighth =
+        std::max(LongestEighth, static_cast<double>(LengthOf(*SentMain, I)) / SentMain->QVLBarAry[I].NumEighths);
+  const auto LastBarEndingBefore = [&](int64_t Gap) {
+    return [&, Gap](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+      const int64_t Start = StartOf(X, N - 1);
+      LayBar(X, N - 1, Start, NumFrames - Gap - Start);
+    };
+  };
+  const int32_t K = B1 + 5;  // a bar in 3/4, not user-set
+  const auto Lengthened = [&](int64_t By) {
+    return [&, By](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry[K].MsDuration = Ms(LengthOf(X, K) + By); };
+  };
+  const auto Meter = [&](int32_t Numerator, int32_t Denominator, int32_t NumEighths) {
+    return [&, Numerator, Denominator, NumEighths](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+      X.QVLBarAry[K].TSNumerator = Numerator;
+      X.QVLBarAry[K].TSDenominator = Denominator;
+      X.QVLBarAry[K].NumEighths = NumEighths;
+    };
+  };
+  const auto DefaultMeter = [](int32_t Numerator, int32_t Denominator) {
+    return [Numerator, Denominator](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+      X.DefaultTimeSigNumerator = Numerator;
+      X.DefaultTimeSigDenominator = Denominator;
+    };
+  };
+  using TDamage = std::function<void(TQVLExchangeFmt&, TQVLExchangeFmtS&)>;
+  const struct {
+    const char* What;
+    TDamage Damage;
+    bool Used;
+    bool WithSecond = true;
+  } Cases[] = {
+      {"as sent", {}, true},
+      {"without the second file", {}, true, false},
+      {"the second file in the older layout",
+       [](TQVLExchangeFmt&, TQVLExchangeFmtS& S) {
+         S.FileVersion = 2;
+         for (int32_t I = MaxBarIdx; I > 0; --I) S.GblSampPos[I] = S.GblSampPos[I - 1];
+       },
+       true},
+      {"a bar ending a frame per eighth after the next one's start", Lengthened(6), true},
+      // Its tempo is more than twice the song's: pruning would drop it.
+      {"a short last bar",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         const int64_t Start = StartOf(X, N - 2);
+         LayBar(X, N - 2, Start, NumFrames - 3000 - Start);
+         LayBar(X, N - 1, NumFrames - 3000, 3000);
+       },
+       true},
+      {"the last bar ending the song's longest eighth before its end",
+       LastBarEndingBefore(static_cast<int64_t>(LongestEighth)), true},
+      {"sent back cancelled", [](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLDataIncluded = 0; }, false},
+      {"2001 bars",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         const int64_t Length = NumFrames / BarInfoAryLen;
+         X.QVLBarAry_Bar1Idx = 0;
+         X.Bar1Samp = 0;
+         for (int32_t I = 0; I < BarInfoAryLen; ++I) {
+           X.QVLBarAry[I] = X.QVLBarAry[K];
+           X.QVLBarAry[I].BarNum = I;
+           X.QVLBarAry[I].IsGBL = 0;
+           LayBar(X, I, I * Length, I + 1 < BarInfoAryLen ? Length : NumFrames - I * Length);
+         }
+         X.QVLBarAry_NumBars = BarInfoAryLen;
+       },
+       false, false},
+      {"bar one past the grid",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         X.QVLBarAry_Bar1Idx = N;
+         for (int32_t I = 0; I < N; ++I) X.QVLBarAry[I].BarNum = I - N;
+       },
+       false},
+      {"a bar outside the song",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         LayBar(X, N - 1, StartOf(X, N - 1), NumFrames - StartOf(X, N - 1));
+         X.QVLBarAry[N] = X.QVLBarAry[N - 1];
+         ++X.QVLBarAry[N].BarNum;
+         X.QVLBarAry[N].IsGBL = 0;
+         LayBar(X, N, NumFrames, 1000);
+         X.QVLBarAry_NumBars = N + 1;
+       },
+       false},
+      {"starts out of order",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         const int64_t Start = StartOf(X, K - 1), End = StartOf(X, K) + LengthOf(X, K);
+         LayBar(X, K - 1, Start, 1);
+         LayBar(X, K, Start - 1, End - (Start - 1));
+       },
+       false},
+      {"a bar starting where the one before starts",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         const int64_t Start = StartOf(X, K - 1), End = StartOf(X, K) + LengthOf(X, K);
+         LayBar(X, K - 1, Start, 1);
+         LayBar(X, K, Start, End - Start);
+       },
+       false},
+      {"a bar of no frames",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         const int64_t Start = StartOf(X, K - 1), End = StartOf(X, K) + LengthOf(X, K);
+         LayBar(X, K - 1, Start, 0);
+         LayBar(X, K, Start + 1, End - (Start + 1));
+       },
+       false},
+      {"bar 0 a frame into the song",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { LayBar(X, 0, 1, StartOf(X, 1) - 1); }, false},
+      {"a 7/4 bar", Meter(7, 4, 14), false},
+      {"a 13/8 bar", Meter(13, 8, 13), false},
+      {"a 4/16 bar", Meter(4, 16, 2), false},
+      {"an eighth count that disagrees with its meter", Meter(3, 4, 4), false},
+      {"eighths out of order",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         X.QVLBarAry[K].EighthNoteMs[3] = X.QVLBarAry[K].EighthNoteMs[2] - Ms(1);
+       },
+       false},
+      {"an eighth past its bar's end",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+         X.QVLBarAry[K].EighthNoteMs[5] = Ms(StartOf(X, K) + LengthOf(X, K) + 1);
+       },
+       false},
+      {"an eighth that is no time",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry[K].EighthNoteMs[2] = std::nan(""); }, false},
+      {"a bar numbered out of turn", [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { ++X.QVLBarAry[K].BarNum; }, false},
+      {"bar one's start not at Bar1Samp", [](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { ++X.Bar1Samp; }, false, false},
+      {"a bar ending more than a frame per eighth after the next one's start", Lengthened(7), false},
+      {"a bar ending more than a frame per eighth before the next one's start", Lengthened(-7), false},
+      {"a last bar ending a bar short of the song's end",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry_NumBars = N - 1; }, false},
+      {"the last bar ending a frame more than the longest eighth before the song's end",
+       LastBarEndingBefore(static_cast<int64_t>(LongestEighth) + 1), false},
+      {"the last bar longer than any frame count",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry[N - 1].MsDuration = 1e12; }, false},
+      {"a default time signature of 7/4", DefaultMeter(7, 4), false},
+      {"a default time signature of 13/8", DefaultMeter(13, 8), false},
+      {"a second file with a barline the record does not flag",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS& S) { S.GblSampPos[K] = static_cast<int32_t>(StartOf(X, K)); }, false},
+      {"a second file without a barline the record flags",
+       [&](TQVLExchangeFmt&, TQVLExchangeFmtS& S) { S.GblSampPos[B1 + 8] = 0; }, false},
+  };
+  ASSERT_EQ(SentMain->QVLBarAry[K].NumEighths, 6);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    auto X = std::make_unique<TQVLExchangeFmt>(*SentMain);
+    TQVLExchangeFmtS S = SentSecond;
+    if (C.Damage) C.Damage(*X, S);
+    std::vector<uint8_t> Bytes;
+    EncodeQVLExchangeS(S, Bytes);
+    const TFileBytes Second{Bytes};
+    const TFileBytes* SecondGiven = C.WithSecond ? &Second : nullptr;
+    // What the fresh layout and the replay make of these files.
+    const int32_t Bars = X->QVLBarAry_NumBars;
+    X->QVLBarAry_NumBars = 0;
+    EncodeQVLExchange(*X, Bytes);
+    ClearBarTableGlobals();
+    Open(TFileBytes{Bytes}, SecondGiven);
+    const GridTest::TGridSnapshot Fresh;
+    X->QVLBarAry_NumBars = Bars;
+    EncodeQVLExchange(*X, Bytes);
+    ClearBarTableGlobals();
+    const THostBar1KeyTune Restored = Open(TFileBytes{Bytes}, SecondGiven);
+    EXPECT_EQ(Restored.GridFromRecord, C.Used);
+    if (!C.Used) {
+      EXPECT_TRUE(GridTest::TGridSnapshot() == Fresh);
+      EXPECT_EQ(DefaultTimeSigNumerator, 4);
+      GridTest::ExpectSoundGrid(*Song);
+    } else {
+      EXPECT_EQ(BarInfoAryNumBars, Bars);
+      EXPECT_EQ(BarInfoAry[K].BarDurSamps, LengthOf(*X, K));  // as sent, not up to the next bar
+      GridTest::ExpectSoundGrid(*Song, MaxEighthsPerBar);
+      // The loudness and the average tempo of the grid laid.
+      EXPECT_NE(AverageTempo, SongAverageTempo);
+      const double Taken = AverageTempo;
+      EXPECT_EQ(Song->CalcAvgTempoFromEditedBarlines(), Taken);
+      if (!C.Damage) {
+        GridTest::ExpectSameGrid(Sent, GridTest::TGridSeen());
+        EXPECT_EQ(SongRMS, SentMain->SongRMS);
+      }
+    }
+  }
 }
 
 // A grid of exactly 2000 bars at 120 BPM, on a song at 1000 frames a second so it stays small.

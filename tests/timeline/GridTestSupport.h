@@ -4,8 +4,10 @@
 // bar table, check the grid's invariants and take a snapshot of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "timeline/BarTable.h"
@@ -134,6 +136,50 @@ inline void ExpectSoundGrid(const TBeatMapStretch& Song, double GapTolerance = 1
   EXPECT_EQ(Bar0Count, 1);
   EXPECT_EQ(QVL_Bar1Samp, BarInfoAry[QVL_Bar1_BarIdx].EighthNoteSamp[0]);
   EXPECT_EQ(BarInfoAry[0].EighthNoteSamp[0], 0);
+}
+
+// A bar as the user sees it and the host is sent it.
+struct TBarSeen {
+  int32_t Start, Length, NumEighths, NumBeats, InvBeatSize, BarNum;
+  bool IsGBL;
+  std::vector<int32_t> Eighths;  // the eighths in use
+  bool operator==(const TBarSeen&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& Out, const TBarSeen& B) {
+  Out << "start " << B.Start << " length " << B.Length << " meter " << B.NumBeats << "/" << 4 * B.InvBeatSize
+      << " eighths " << B.NumEighths << " number " << B.BarNum << (B.IsGBL ? " set" : "") << " at";
+  for (int32_t E : B.Eighths) Out << " " << E;
+  return Out;
+}
+
+// The grid of the bar table as it stands, with bar one and the default time signature.
+struct TGridSeen {
+  std::vector<TBarSeen> Bars;
+  int32_t Bar1Idx = QVL_Bar1_BarIdx, Bar1Samp = QVL_Bar1Samp;
+  int32_t TSNumerator = DefaultTimeSigNumerator, TSDenominator = DefaultTimeSigDenominator;
+  TGridSeen() {
+    for (int32_t I = 0; I < BarInfoAryNumBars; ++I) {
+      const TBarInfo& B = BarInfoAry[I];
+      Bars.push_back({B.EighthNoteSamp[0], B.BarDurSamps, B.NumEighths, B.NumBeats, B.InvBeatSize, B.BarNum, B.IsGBL,
+                      std::vector<int32_t>(B.EighthNoteSamp, B.EighthNoteSamp + B.NumEighths)});
+    }
+  }
+};
+
+// Got is the grid Want was, naming the first bars that differ.
+inline void ExpectSameGrid(const TGridSeen& Want, const TGridSeen& Got) {
+  EXPECT_EQ(Got.Bars.size(), Want.Bars.size());
+  int Differences = 0;
+  for (size_t I = 0; I < std::min(Want.Bars.size(), Got.Bars.size()) && Differences < 3; ++I) {
+    if (Got.Bars[I] == Want.Bars[I]) continue;
+    ++Differences;
+    ADD_FAILURE() << "bar " << I << " was " << Want.Bars[I] << "\n is " << Got.Bars[I];
+  }
+  EXPECT_EQ(Got.Bar1Idx, Want.Bar1Idx);
+  EXPECT_EQ(Got.Bar1Samp, Want.Bar1Samp);
+  EXPECT_EQ(Got.TSNumerator, Want.TSNumerator);
+  EXPECT_EQ(Got.TSDenominator, Want.TSDenominator);
 }
 
 // The whole bar table byte for byte, bar one, the song's loudness figures and its average tempo:

@@ -1,8 +1,6 @@
-// The host round trip in the real main window under the offscreen platform: the host's exchange
-// file names a generated song in the program's folder, the window starts as the program does and
-// opens it at its first idle pass, the user presses OK, Cancel or closes the window, and the two
-// exchange files are read back. A second start on the first one's output restores the user's
-// work. The audio library is a scripted stream; the questions are answered through the seam.
+// The host round trip in the real main window (RoundTripFixture.h): the user presses OK, Cancel or
+// closes the window, and the two exchange files are read back. A second start on the first one's
+// output restores the user's work.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -34,6 +32,7 @@
 #include "app/ui/FormSongSetup.h"
 #include "app/ui/PaintBox.h"
 #include "app/ui/RecordingMessageBoxes.h"
+#include "app/ui/RoundTripFixture.h"
 #include "common/Language.h"
 #include "common/ProgressSink.h"
 #include "common/ui/TextSlider2.h"
@@ -55,11 +54,6 @@
 #include "timeline/HostExchange.h"
 
 namespace {
-
-constexpr int32_t Rate = 44100;
-constexpr double Tempo = 120.0;
-constexpr int64_t Lead = Rate / 2;
-const std::vector<std::string> Progression{"C", "Am", "F", "G", "Dm", "G", "C", "F"};
 
 // Offsets in the host's files.
 constexpr size_t OffDataIncluded = 4;
@@ -95,134 +89,6 @@ TChord ChordAt(const std::vector<uint8_t>& B, int32_t Bar, int32_t Slot) {
 }
 
 const std::string Bar1NotSet() { return PS(15378); }
-
-class RoundTrip : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    InitKordStuff();
-    SongDir = new TTempDir;
-    TAudioFixture Audio(Rate, 2, ChordSongFrames(Rate, Tempo, Lead, Progression.size()));
-    Song = new TChordSong(AddChordSong(Audio, Tempo, Lead, Progression));
-    SongPath = SongDir->File("round trip.wav");
-    ASSERT_TRUE(WriteAudioFile(SongPath, Audio));
-  }
-  static void TearDownTestSuite() {
-    delete Song;
-    delete SongDir;
-  }
-
-  void SetUp() override {
-    ClearProgram();
-    Platform::SetProgramFolder(Dir.Path().string());
-  }
-  void TearDown() override {
-    EndProgram();
-    Platform::SetProgramFolder("");
-    ClearProgram();
-  }
-
-  // What a fresh start of the program has.
-  static void ClearProgram() {
-    ClearAudioToMidiFormGlobals();
-    ClearBarTableGlobals();
-    ClearTempoGlobals();
-    ClearAudioOutputGlobals();
-    ClearPlaybackGlobals();
-    ClearQVLExchange();
-    ClearSongKey();
-    ClearBackgroundAnalyzerGlobals();
-    SongFineTuneCents = 0;
-  }
-
-  std::string MainPath() const { return Dir.File(QVLExchangeFileName); }
-  std::string SecondPath() const { return Dir.File(QVLExchangeSFileName); }
-
-  // The host's hand-over: a main file naming the song, and a second file with the host's own
-  // bytes and values past any bar the song will have.
-  void WriteHostFiles(const std::function<void(TQVLExchangeFmt&)>& EditMain = {}) {
-    static TQVLExchangeFmt X;
-    std::memset(static_cast<void*>(&X), 0, sizeof X);
-    X.FileVersion = 2;
-    X.InWavFileName.Assign(SongPath);
-    X.SongTitle.Assign("Round Trip");
-    if (EditMain) EditMain(X);
-    std::vector<uint8_t> Bytes;
-    EncodeQVLExchange(X, Bytes);
-    WriteAll(MainPath(), Bytes);
-    HostMain = Bytes;
-
-    static TQVLExchangeFmtS S;
-    std::memset(static_cast<void*>(&S), 0, sizeof S);
-    S.FileVersion = 3;
-    for (size_t I = 0; I < OVUseOnlySize; ++I) S.OVUseOnly[I] = static_cast<uint8_t>(I * 7 + 3);
-    for (int32_t I = 1990; I <= MaxBarIdx; ++I) S.GblSampPos[I] = 5000 + I;
-    EncodeQVLExchangeS(S, Bytes);
-    WriteAll(SecondPath(), Bytes);
-    HostSecond = Bytes;
-  }
-
-  // The start routine's part that matters here: the main window made and shown; its first idle
-  // pass opens the host's song.
-  void StartProgram() {
-    AudioToMidiForm = new TAudioToMidiForm;
-    Form = AudioToMidiForm;
-    Form->show();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Form && Form->SongIsReady(); }));
-    // The tests look at the grid as the opening left it.
-    BgndPark();
-  }
-  // The host hands the song at Audio back with the results it received, and the program starts
-  // again on them.
-  void StartAgainWithTheSentResults(const std::string& Audio) {
-    std::vector<uint8_t> M = ReadAll(MainPath());
-    ASSERT_EQ(M.size(), QVLExchangeFmtSize);
-    M[OffInWavFileName] = static_cast<uint8_t>(Audio.size());
-    std::copy(Audio.begin(), Audio.end(), M.begin() + OffInWavFileName + 1);
-    WriteAll(MainPath(), M);
-    ClearProgram();
-    StartProgram();
-  }
-  // Waits for the window to close, then frees it as the start routine does once its event loop
-  // has returned.
-  bool WindowEnds() {
-    if (!RunEventLoopUntil([&] { return !Form->isVisible(); }, 60000)) return false;
-    delete Form.data();
-    return true;
-  }
-  void EndProgram() {
-    if (Form) {
-      Form->QVLExchangeWasSaved = true;  // no question at the end of a test
-      Form->close();
-      WindowEnds();
-    }
-    delete Form.data();
-  }
-  void Click(QPushButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
-
-  // The generated bar nearest a frame.
-  static int32_t NearestGeneratedBar(int64_t Frame) {
-    int32_t Best = 0;
-    for (size_t B = 1; B < Song->BarStarts.size(); ++B)
-      if (std::llabs(Song->BarStarts[B] - Frame) < std::llabs(Song->BarStarts[Best] - Frame)) Best = static_cast<int32_t>(B);
-    return Best;
-  }
-  static double MsOf(int64_t Frame) { return Frame * 1000.0 / Rate; }
-
-  static TTempDir* SongDir;
-  static TChordSong* Song;
-  static std::string SongPath;
-
-  TTempDir Dir;
-  TFakeAudioBackend Fake;
-  TAudioBackendInstall FakeInstalled{Fake};
-  TScriptedBoxes Boxes;
-  QPointer<TAudioToMidiForm> Form;
-  std::vector<uint8_t> HostMain, HostSecond;
-};
-
-TTempDir* RoundTrip::SongDir = nullptr;
-TChordSong* RoundTrip::Song = nullptr;
-std::string RoundTrip::SongPath;
 
 TEST_F(RoundTrip, OkSendsTheGridAndTwoChordsPerBarBack) {
   WriteHostFiles();
