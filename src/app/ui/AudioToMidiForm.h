@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ChordSheet.h"
@@ -479,6 +480,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void InstallChordEditing();
 
   QPoint AudRtClickPt;  // screen point of the last right-click on the audio panel
+  // The frame under that point as the popup opened, which its items act on; none when the popup
+  // opened without a ready song.
+  std::optional<int32_t> AudRtClickSamp;
   // Any mouse button on the buttons, and the F6 and F8 (NumPad +, Tab) keys.
   void SetBar1ButMouseDown();
   void F8ButtonMouseDown();
@@ -508,8 +512,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void RebuildGridFromBarOne(int32_t Bar1Samp);
   // A new default time signature and a fresh grid in it.
   void ApplyDefaultTimeSig(int32_t Numerator, int32_t Denominator);
-  // The bar under the audio popup's point and its waveform pixel.
-  int32_t AudRtClickBarIdx(int32_t& WavX) const;
+  // The audio popup's frame and the bar that holds it in the grid as it stands; False when the
+  // popup opened without a ready song.
+  bool AudRtClickBar(int32_t& Frame, int32_t& BarIdx) const;
 
  public:
   // ---- Help and tuning estimate (AudioToMidiFormHelp.cpp, AudioToMidiFormTuning.cpp)
