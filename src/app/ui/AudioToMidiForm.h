@@ -43,6 +43,9 @@ class TFilterBank;
 class TMarkerButton;
 class TPaintBox;
 class TTextSlider;
+namespace Platform {
+class TGestureEndWatch;
+}
 
 class TAudioToMidiForm;
 
@@ -263,7 +266,7 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void PosPBPaint(QPainter& P);
   // Buttons: every button held, the pressed one included; X in view pixels.
   void PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
-  void PosPBMouseMove(int32_t X);
+  void PosPBMouseMove(Qt::MouseButtons Buttons, int32_t X);
   void PosPBMouseUp();
   void CStripPBPaint(QPainter& P);
   void CStripPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
@@ -276,6 +279,12 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // changes the grid calls it first: a drag's range and bar belong to the grid it was grabbed on.
   void EndBarlineDrag() { PosPBTag = 0; }
   int32_t CStripPBTag = 0;  // 1 while the strip scrubs; the marker's release and double click clear it
+  // The buttons that keep a gesture of the audio panel on (the ruler's barline drag, the strip's
+  // scrub, the marker's drag), none while none is held.
+  Qt::MouseButtons HeldGestureButtons() const;
+  // Ends the gestures of the audio panel under way as their releases would. A popup or a modal
+  // window that opens during one takes its release, and so does the close question.
+  void EndHeldGestures();
 
 
   // Playback (AudioToMidiFormPlayback.cpp)
@@ -553,6 +562,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
 
   // Set once destruction has begun: a repaint request of the worker is then only answered.
   std::atomic<bool> Destroyed{false};
+  // Ends the audio panel's gestures whose release went to another window.
+  std::unique_ptr<Platform::TGestureEndWatch> GestureEndWatch;
 };
 
 // Runs one event delivery; an exception that escapes it goes to the main window's exception

@@ -131,7 +131,7 @@ void TAudioToMidiForm::PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X) {
   BSetOutIdx(HorzPixelToSamp(X), false);
 }
 
-void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
+void TAudioToMidiForm::PosPBMouseMove(Qt::MouseButtons Buttons, int32_t X) {
   if (!SongIsReady()) return;
   if (PosPBTag == 0) {
     int32_t BarIdx = 0;
@@ -143,6 +143,8 @@ void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
     PosPB->setCursor(Near ? Qt::SplitHCursor : Qt::ArrowCursor);
     return;
   }
+  // Without the left button its release went to another window, and the drag is being ended.
+  if (!(Buttons & Qt::LeftButton)) return;
   if (X == CurMouseMoveBarTrackPixel || X < MinMouseMoveBarTrackPixel || X > MaxMouseMoveBarTrackPixel) return;
   CurMouseMoveBarTrackPixel = X;
   BSetOutIdx(HorzPixelToSamp(X), false);
