@@ -7,6 +7,7 @@ int32_t MaxMouseMoveBarTrackSamp = -1;
 int32_t MinMouseMoveBarTrackPixel = -1;
 int32_t MaxMouseMoveBarTrackPixel = -1;
 int32_t CurMouseMoveBarTrackPixel = -1;
+TRulerDragView MouseMoveBarTrackView;
 
 void ClearBarRulerGlobals() {
   MouseMoveBarIdx = -1;
@@ -16,6 +17,7 @@ void ClearBarRulerGlobals() {
   MinMouseMoveBarTrackPixel = -1;
   MaxMouseMoveBarTrackPixel = -1;
   CurMouseMoveBarTrackPixel = -1;
+  MouseMoveBarTrackView = {};
 }
 
 int32_t EighthBeatModOf(int32_t InvBeatSize) {

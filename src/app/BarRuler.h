@@ -14,6 +14,15 @@ extern int32_t MinMouseMoveBarTrackPixel;   // the same range in ruler pixels, f
 extern int32_t MaxMouseMoveBarTrackPixel;
 extern int32_t CurMouseMoveBarTrackPixel;   // the last accepted mouse position of the drag
 
+// The window onto the song a drag was grabbed in: its first frame and frames per pixel. The
+// drag's pixels stand for frames of that window only, so a drop is made only while it stands.
+struct TRulerDragView {
+  int32_t StartSamp = -1;
+  double PixelSampSize = -1.0;
+  bool operator==(const TRulerDragView&) const = default;
+};
+extern TRulerDragView MouseMoveBarTrackView;
+
 // Puts the drag state back to its program-start values.
 void ClearBarRulerGlobals();
 

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ChordSheet.h"
@@ -42,6 +43,9 @@ class TFilterBank;
 class TMarkerButton;
 class TPaintBox;
 class TTextSlider;
+namespace Platform {
+class TGestureEndWatch;
+}
 
 class TAudioToMidiForm;
 
@@ -262,7 +266,7 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void PosPBPaint(QPainter& P);
   // Buttons: every button held, the pressed one included; X in view pixels.
   void PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
-  void PosPBMouseMove(int32_t X);
+  void PosPBMouseMove(Qt::MouseButtons Buttons, int32_t X);
   void PosPBMouseUp();
   void CStripPBPaint(QPainter& P);
   void CStripPBMouseDown(Qt::MouseButtons Buttons, int32_t X);
@@ -275,6 +279,12 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   // changes the grid calls it first: a drag's range and bar belong to the grid it was grabbed on.
   void EndBarlineDrag() { PosPBTag = 0; }
   int32_t CStripPBTag = 0;  // 1 while the strip scrubs; the marker's release and double click clear it
+  // The buttons that keep a gesture of the audio panel on (the ruler's barline drag, the strip's
+  // scrub, the marker's drag), none while none is held.
+  Qt::MouseButtons HeldGestureButtons() const;
+  // Ends the gestures of the audio panel under way as their releases would. A popup or a modal
+  // window that opens during one takes its release, and so does the close question.
+  void EndHeldGestures();
 
 
   // Playback (AudioToMidiFormPlayback.cpp)
@@ -479,6 +489,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void InstallChordEditing();
 
   QPoint AudRtClickPt;  // screen point of the last right-click on the audio panel
+  // The frame under that point as the popup opened, which its items act on; none when the popup
+  // opened without a ready song.
+  std::optional<int32_t> AudRtClickSamp;
   // Any mouse button on the buttons, and the F6 and F8 (NumPad +, Tab) keys.
   void SetBar1ButMouseDown();
   void F8ButtonMouseDown();
@@ -508,8 +521,9 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
   void RebuildGridFromBarOne(int32_t Bar1Samp);
   // A new default time signature and a fresh grid in it.
   void ApplyDefaultTimeSig(int32_t Numerator, int32_t Denominator);
-  // The bar under the audio popup's point and its waveform pixel.
-  int32_t AudRtClickBarIdx(int32_t& WavX) const;
+  // The audio popup's frame and the bar that holds it in the grid as it stands; False when the
+  // popup opened without a ready song.
+  bool AudRtClickBar(int32_t& Frame, int32_t& BarIdx) const;
 
  public:
   // ---- Help and tuning estimate (AudioToMidiFormHelp.cpp, AudioToMidiFormTuning.cpp)
@@ -548,6 +562,8 @@ class TAudioToMidiForm : public QMainWindow, public TViewGeometry, public IBgndA
 
   // Set once destruction has begun: a repaint request of the worker is then only answered.
   std::atomic<bool> Destroyed{false};
+  // Ends the audio panel's gestures whose release went to another window.
+  std::unique_ptr<Platform::TGestureEndWatch> GestureEndWatch;
 };
 
 // Runs one event delivery; an exception that escapes it goes to the main window's exception

@@ -144,8 +144,8 @@ void TAudioToMidiForm::SetBar1ButMouseDown() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_SetBarOne_MIClick() {
-  if (!SongIsReady()) return;
-  const int32_t P = HorzPixelToSamp(WavPB->mapFromGlobal(AudRtClickPt).x());
+  int32_t P = 0, BarIdx = 0;
+  if (!SongIsReady() || !AudRtClickBar(P, BarIdx)) return;
   PauseIfPlaying();
   SetBarOneAt(P);
 }
@@ -169,28 +169,33 @@ void TAudioToMidiForm::F8ButtonMouseDown() {
   });
 }
 
-int32_t TAudioToMidiForm::AudRtClickBarIdx(int32_t& WavX) const {
-  WavX = WavPB->mapFromGlobal(AudRtClickPt).x();
-  int32_t BarIdx = 0, Eighth = 0;
-  HorzPixelToBarInfoIdx(WavX, BarIdx, Eighth);
-  return BarIdx;
+bool TAudioToMidiForm::AudRtClickBar(int32_t& Frame, int32_t& BarIdx) const {
+  if (!AudRtClickSamp || BarInfoAryNumBars <= 0) return false;
+  Frame = *AudRtClickSamp;
+  int32_t Eighth = 0;
+  SampToBarInfoIdx(BarInfoAry, BarInfoAryNumBars, Frame, BarIdx, Eighth);
+  return true;
 }
 
 void TAudioToMidiForm::AudRtClickMenuPopup() {
   AudRtClickPt = Platform::GetCursorPos();
+  // The popup does not hold up the window: playback may page the views on while it is open, so
+  // the items act on the frame that lay under the point as it opened, not on the pixel.
+  AudRtClickSamp.reset();
   if (!SongIsReady() || BarInfoAryNumBars <= 0) return;
-  int32_t X = 0;
-  const int32_t Shown = BarInfoAry[AudRtClickBarIdx(X)].BarNum + 1;
+  AudRtClickSamp = HorzPixelToSamp(WavPB->mapFromGlobal(AudRtClickPt).x());
+  int32_t Frame = 0, BarIdx = 0;
+  AudRtClickBar(Frame, BarIdx);
+  const int32_t Shown = BarInfoAry[BarIdx].BarNum + 1;
   AudRtClickMenu_DeleteBar_MI->setText(QString::fromStdString(DeleteBarCaption(Shown)));
   AudRtClickMenu_ChangeTimesig_MI->setText(QString::fromStdString(ChangeBarTimeSigCaption(Shown)));
 }
 
 void TAudioToMidiForm::AudRtClickMenu_InsertBarline_MIClick() {
-  if (!SongIsReady()) return;
-  int32_t X = 0;
-  const int32_t BarIdx = AudRtClickBarIdx(X);
+  int32_t Frame = 0, BarIdx = 0;
+  if (!SongIsReady() || !AudRtClickBar(Frame, BarIdx)) return;
   PauseIfPlaying();
-  const int32_t P = SnapToNearestOnset(*BeatMapStretch, HorzPixelToSamp(X));
+  const int32_t P = SnapToNearestOnset(*BeatMapStretch, Frame);
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoInsertBarline(BarIdx, P);
     return BarIdx;
@@ -198,9 +203,8 @@ void TAudioToMidiForm::AudRtClickMenu_InsertBarline_MIClick() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_DeleteBar_MIClick() {
-  if (!SongIsReady()) return;
-  int32_t X = 0;
-  const int32_t BarIdx = AudRtClickBarIdx(X);
+  int32_t Frame = 0, BarIdx = 0;
+  if (!SongIsReady() || !AudRtClickBar(Frame, BarIdx)) return;
   PauseIfPlaying();
   RunGridEdit(true, [&](TBeatMapStretch& S) {
     S.BarInfoDeleteBarline(BarIdx);
@@ -209,10 +213,10 @@ void TAudioToMidiForm::AudRtClickMenu_DeleteBar_MIClick() {
 }
 
 void TAudioToMidiForm::AudRtClickMenu_ChangeTimesig_MIClick() {
-  if (!SongIsReady() || BarInfoAryNumBars <= 0) return;
-  int32_t X = 0;
-  const int32_t BarIdx = AudRtClickBarIdx(X);
+  int32_t Frame = 0, BarIdx = 0;
+  if (!SongIsReady() || !AudRtClickBar(Frame, BarIdx)) return;
   PauseIfPlaying();
+  // The dialog opens where the popup did.
   TBarTimeSigProposal P = ProposeBarTimeSig(BarInfoAry, BarIdx);
   const auto Dialog = [&] {
     return RunSetTimeSigDlg(AudRtClickPt, P.Numerator, P.Denominator, P.StartBar, P.EndBar, P.MinBar);

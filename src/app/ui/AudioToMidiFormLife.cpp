@@ -26,6 +26,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ui/CursorGuard.h"
+#include "platform/ui/GestureEnd.h"
 #include "platform/ui/Input.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"

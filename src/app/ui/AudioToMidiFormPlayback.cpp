@@ -3,7 +3,6 @@
 // audible position. The state machine and the stream live in app/Playback.cpp.
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -90,10 +89,9 @@ void TAudioToMidiForm::InstallPlayback() {
   connect(AudRtClickMenu_JumpTo_WavStart_MI, &QAction::triggered, this,
           [this] { AudRtClickMenu_JumpTo_WavStart_MIClick(); });
   connect(AudRtClickMenu_JumpTo_WavEnd_MI, &QAction::triggered, this, [this] { AudRtClickMenu_JumpTo_WavEnd_MIClick(); });
+  // A right press on the marker opens the audio popup, which takes the release: the drag the
+  // press began ends as the popup opens (GestureEndWatch).
   LocMarkerSpdBut->installEventFilter(new TMarkerMouseFilter(*this, this));
-  // A right press on the marker opens the audio popup, which takes the release (or the window
-  // manager keeps it): the drag the press began ends when the popup closes.
-  connect(AudRtClickMenu, &QMenu::aboutToHide, this, [this] { LocMarkerSpdBut->Tag = 0; });
   connect(IdleTimer, &QTimer::timeout, this, [this] { IdleTimerTimer(); });
   IdleTimer->start();
 }

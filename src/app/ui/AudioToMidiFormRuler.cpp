@@ -3,6 +3,7 @@
 // with the mouse so the user hears where the barline would go; the barline moves at the release,
 // snapped to a nearby onset. While bar one has not been set, the first drop sets it and the
 // whole grid is laid out again from there.
+#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 
@@ -23,6 +24,8 @@ namespace {
 constexpr uint32_t RulerRed = 0x0000FF;
 constexpr uint32_t RulerGreen = 0x00FF00;
 constexpr uint32_t RulerDarkGreen = 0x008000;
+
+TRulerDragView ViewOf(const TViewGeometry& G) { return {G.WavDisplayStartSamp, G.PixelSampSize}; }
 
 }  // namespace
 
@@ -111,9 +114,16 @@ void TAudioToMidiForm::PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X) {
     PosPB->setCursor(Qt::ArrowCursor);
     return;
   }
-  if (PlayState.load() == 2) PlayButtonClick(PosPB);
+  if (PlayState.load() == 2) {
+    // The pause moves the views to the heard position and lets window messages through: a
+    // release among them, or a view that moved under the pointer, leaves the press without a drag.
+    const TRulerDragView AtPress = ViewOf(*this);
+    PlayButtonClick(PosPB);
+    if (!(ViewOf(*this) == AtPress) || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+  }
   PosPB->setCursor(Qt::SplitHCursor);
   PosPBTag = 1;
+  MouseMoveBarTrackView = ViewOf(*this);
   BarlineDragRange(BarInfoAry, MouseMoveBarIdx, MinMouseMoveBarTrackSamp, MaxMouseMoveBarTrackSamp);
   SampToHorzPixel(MaxMouseMoveBarTrackSamp, MaxMouseMoveBarTrackPixel);
   SampToHorzPixel(MinMouseMoveBarTrackSamp, MinMouseMoveBarTrackPixel);
@@ -121,7 +131,7 @@ void TAudioToMidiForm::PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X) {
   BSetOutIdx(HorzPixelToSamp(X), false);
 }
 
-void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
+void TAudioToMidiForm::PosPBMouseMove(Qt::MouseButtons Buttons, int32_t X) {
   if (!SongIsReady()) return;
   if (PosPBTag == 0) {
     int32_t BarIdx = 0;
@@ -133,6 +143,8 @@ void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
     PosPB->setCursor(Near ? Qt::SplitHCursor : Qt::ArrowCursor);
     return;
   }
+  // Without the left button its release went to another window, and the drag is being ended.
+  if (!(Buttons & Qt::LeftButton)) return;
   if (X == CurMouseMoveBarTrackPixel || X < MinMouseMoveBarTrackPixel || X > MaxMouseMoveBarTrackPixel) return;
   CurMouseMoveBarTrackPixel = X;
   BSetOutIdx(HorzPixelToSamp(X), false);
@@ -141,9 +153,10 @@ void TAudioToMidiForm::PosPBMouseMove(int32_t X) {
 void TAudioToMidiForm::PosPBMouseUp() {
   PosPB->setCursor(Qt::ArrowCursor);
   if (PosPBTag == 0) return;
-  // The drag ends in any case; dropped while a command runs, it moves nothing.
+  // The drag ends in any case; dropped while a command runs, or in a window onto the song that
+  // moved since the press (a key, the wheel or a resize), it moves nothing.
   PosPBTag = 0;
-  if (!SongIsReady()) return;
+  if (!SongIsReady() || !(ViewOf(*this) == MouseMoveBarTrackView)) return;
   TBeatMapStretch& Song = *BeatMapStretch;
   // The last accepted position, not where the button came up.
   MouseMoveBarTrackSamp = HorzPixelToSamp(CurMouseMoveBarTrackPixel);

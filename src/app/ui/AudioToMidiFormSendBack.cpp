@@ -11,6 +11,7 @@
 
 #include "app/ui/AudioToMidiForm.h"
 #include "common/Language.h"
+#include "common/ui/TextSlider2.h"
 #include "harmony/AnalysisDriver.h"
 #include "harmony/BackgroundAnalyzer.h"
 #include "harmony/ChordNames.h"
@@ -157,6 +158,11 @@ void TAudioToMidiForm::FormCloseQuery(bool& CanClose) {
   }
   // Stopping playback, the questions and the whole-song analysis let window messages through.
   const TCommandScope Command(*this);
+  // The question takes the mouse, and with it the release of a drag under way: the drag ends
+  // here, inside the command, so it drops nothing, and the fine tune goes back to the tuning the
+  // analysis was made with, which is what is sent. Also when the close is refused.
+  EndHeldGestures();
+  FineTuneCentsTS->EndDrag();
   // A chord entered just before is among those sent.
   CommitEnteredInplaceEdit();
   StopButtonClick();

@@ -6,7 +6,6 @@
 #include "app/AudioOutput.h"
 #include "app/ui/AudioToMidiForm.h"
 #include "app/ui/EstimateTuningDlgUnit.h"
-#include "app/ui/PaintBox.h"
 #include "common/ui/TextSlider2.h"
 #include "harmony/AnalysisDriver.h"
 #include "harmony/FilterBank.h"
@@ -17,15 +16,12 @@
 #include "timeline/HostExchange.h"
 
 void TAudioToMidiForm::AudRtClickMenu_EstimateTuning_MIClick() {
-  if (!SongIsReady() || BarInfoAryNumBars <= 0) return;
+  int32_t Frame = 0, BarIdx = 0;
+  if (!SongIsReady() || !AudRtClickBar(Frame, BarIdx)) return;
   // The progress window and the dialog let window messages through.
   const TCommandScope Command(*this);
   // Put back where it stood unless the tuning is accepted, also when the estimate fails.
   TBgndParkScope Parked;
-  // The popup's point stays in screen coordinates for the other items; the bar is found from
-  // its place on the waveform.
-  int32_t BarIdx = 0, Eighth = 0;
-  HorzPixelToBarInfoIdx(WavPB->mapFromGlobal(AudRtClickPt).x(), BarIdx, Eighth);
   // Paused, not resumed afterwards.
   if (PlayState.load() == 2) PlayButtonClick(AudRtClickMenu_EstimateTuning_MI);
 

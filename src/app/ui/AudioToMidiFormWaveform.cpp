@@ -1,6 +1,7 @@
 // The waveform view: a peak trace of the mono audio across the window, a line at every onset in
 // its band's colour, and each bar's tempo at its start. Also installs the three views of the
-// audio panel (waveform, bar ruler, chord strip) on the window.
+// audio panel (waveform, bar ruler, chord strip) on the window, and ends the panel's gestures
+// whose release another window took.
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,9 +9,11 @@
 #include "app/TempoText.h"
 #include "app/WaveformView.h"
 #include "app/ui/AudioToMidiForm.h"
+#include "app/ui/MarkerButton.h"
 #include "app/ui/PaintBox.h"
 #include "common/SampleConversion.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/GestureEnd.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
 
@@ -33,7 +36,7 @@ class TAudioPanelMouse : public QObject {
     const bool Press = Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick;
     if (Watched == Form.PosPB) {
       if (Press) Form.PosPBMouseDown(Mouse->buttons() | Mouse->button(), X);
-      else if (Type == QEvent::MouseMove) Form.PosPBMouseMove(X);
+      else if (Type == QEvent::MouseMove) Form.PosPBMouseMove(Mouse->buttons(), X);
       else Form.PosPBMouseUp();
     } else if (Watched == Form.CStripPB) {
       if (Press) Form.CStripPBMouseDown(Mouse->buttons() | Mouse->button(), X);
@@ -58,6 +61,21 @@ void TAudioToMidiForm::InstallAudioPanelViews() {
   CStripPB->installEventFilter(Mouse);
   // The ruler reports pointer moves without a pressed button too: they set its cursor.
   PosPB->setMouseTracking(true);
+  GestureEndWatch = std::make_unique<Platform::TGestureEndWatch>(
+      *this, [this] { return HeldGestureButtons(); }, [this] { EndHeldGestures(); });
+}
+
+Qt::MouseButtons TAudioToMidiForm::HeldGestureButtons() const {
+  if (PosPBTag != 0) return Qt::LeftButton;
+  // The strip scrubs, and the marker drags, with any button that may press them.
+  if (CStripPBTag != 0 || LocMarkerSpdBut->Tag != 0) return Qt::AllButtons;
+  return Qt::NoButton;
+}
+
+void TAudioToMidiForm::EndHeldGestures() {
+  if (PosPBTag != 0) PosPBMouseUp();
+  if (CStripPBTag != 0) CStripPBMouseUp();
+  if (LocMarkerSpdBut->Tag != 0) LocMarkerSpdButMouseUp();
 }
 
 void TAudioToMidiForm::WavPBPaint(QPainter& P) {

@@ -1,5 +1,6 @@
 #include "common/ui/TextSlider2.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPalette>
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "common/ui/TextSliderEdit2.h"
 #include "platform/ui/CursorGuard.h"
+#include "platform/ui/GestureEnd.h"
 #include "platform/ui/Input.h"
 
 namespace {
@@ -29,6 +31,9 @@ TTextSlider::TTextSlider(QWidget* AOwner) : QLabel(AOwner) {
   QFont font("MS Sans Serif");
   font.setPointSize(8);
   setFont(font);
+  DragEndWatch = std::make_unique<Platform::TGestureEndWatch>(
+      *this, [this] { return TrackingTextSlider ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton; },
+      [this] { EndDrag(); });
 }
 
 TTextSlider::~TTextSlider() = default;
@@ -154,7 +159,9 @@ void TTextSlider::mouseMoveEvent(QMouseEvent* E) {
 }
 
 void TTextSlider::leaveEvent(QEvent* E) {
-  if (!TrackingTextSlider) return;
+  // The pointer left for a popup or a modal window, or with the button up: the drag ends
+  // instead of pulling the pointer back.
+  if (!TrackingTextSlider || DragEndWatch->MouseIsElsewhere()) return;
   ApplyDragStep();
   QLabel::leaveEvent(E);
 }
@@ -165,6 +172,13 @@ void TTextSlider::EndDragDisplay() {
   SwapColours();
   setAutoFillBackground(!IndicatorIsTransparent);
   repaint();
+}
+
+void TTextSlider::EndDrag() {
+  if (!TrackingTextSlider) return;
+  const QPointF At(width() - 1, height() / 2);
+  QMouseEvent Up(QEvent::MouseButtonRelease, At, mapToGlobal(At), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(this, &Up);
 }
 
 void TTextSlider::mouseReleaseEvent(QMouseEvent* E) {

@@ -11,6 +11,7 @@
 
 namespace Platform {
 class TCursorGuard;
+class TGestureEndWatch;
 }
 
 class TTextSlider : public QLabel {
@@ -39,6 +40,10 @@ class TTextSlider : public QLabel {
   void SetTheHeight(int Value);
 
   bool IsTracking() const { return TrackingTextSlider; }
+  // Ends a drag under way as its release would, through that release, so whoever watches the
+  // slider's mouse sees it end too. A popup or modal window that opens during a drag takes the
+  // release itself: the slider then ends the drag this way on its own.
+  void EndDrag();
   // The screen point the pointer is held at during a drag: the right edge at half height.
   QPoint DragAnchor() const;
   // Where the press that started the last drag was, in screen coordinates.
@@ -71,4 +76,5 @@ class TTextSlider : public QLabel {
   int32_t MouseYDistance = 0;
   // Screen row of the pointer after the last move back to the anchor.
   int32_t PointerY = 0;
+  std::unique_ptr<Platform::TGestureEndWatch> DragEndWatch;
 };

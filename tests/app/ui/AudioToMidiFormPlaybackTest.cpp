@@ -293,7 +293,7 @@ TEST_F(MainWindowPlayback, SinglePressWhilePlayingPausesAndADoubleClickPlaysFrom
 // The marker's press acts whatever the button: a right press while playing pauses at the pressed
 // frame, and the audio popup opens. The popup takes the release, so the drag the press began ends
 // when the popup closes: moving over the marker afterwards leaves the position alone.
-TEST_F(MainWindowPlayback, ARightPressOnTheMarkerPausesThereAndThePopupsCloseEndsTheDrag) {
+TEST_F(MainWindowPlayback, ARightPressOnTheMarkerPausesThereAndThePopupEndsTheDrag) {
   LoadSong(Rate * 3);
   Form->TheDblClickTime = 0;
   TMarkerButton* M = Form->LocMarkerSpdBut;
@@ -307,10 +307,10 @@ TEST_F(MainWindowPlayback, ARightPressOnTheMarkerPausesThereAndThePopupsCloseEnd
   const int32_t Pressed = Form->HorzPixelToSamp(Left + 4 + TMarkerButton::LineOffset);
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), Pressed);
   EXPECT_EQ(M->x(), Left + 4);
+  // The popup takes the release: the drag the press began has ended.
   ASSERT_TRUE(Form->AudRtClickMenu->isVisible());
-  EXPECT_EQ(M->Tag, 1);
-  Form->AudRtClickMenu->close();
   EXPECT_EQ(M->Tag, 0);
+  Form->AudRtClickMenu->close();
   QTest::mouseMove(M, OnMarker(TMarkerButton::LineOffset + 100));
   EXPECT_EQ(BeatMapStretch->OutIdx.load(), Pressed);
   // A release that does reach the marker ends the drag too, whatever its button.

@@ -37,6 +37,7 @@
 #include "harmony/LockProbe.h"
 #include "harmony/ChordTemplates.h"
 #include "platform/Folders.h"
+#include "platform/ui/Input.h"
 #include "support/ByteFile.h"
 #include "support/RecordingOneLevelProgress.h"
 #include "support/TempDir.h"
@@ -295,7 +296,8 @@ TEST_F(Closing, ACloseThatArrivesDuringALongCommandWaitsForIt) {
     Start(true);
     int32_t X = 0;
     ASSERT_TRUE(Form->SampToHorzPixel(static_cast<int32_t>(Song->BarStarts[0] + Song->BarFrames / 2), X));
-    Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+    Platform::SetCursorPos(Form->WavPB->mapToGlobal(QPoint(X, 10)));
+    Form->AudRtClickMenuPopup();
     bool OpenDuringDialog = false;
     TModalScript<TEstimateTuningDlgForm> Script([&](TEstimateTuningDlgForm& D) {
       OpenDuringDialog = Form->isVisible() && Boxes.Asked.empty();
@@ -505,7 +507,8 @@ TEST_F(Closing, ACancelOrATuningEstimateThatFailsPutsTheWorkerBack) {
 
   int32_t X = 0;
   ASSERT_TRUE(Form->SampToHorzPixel(static_cast<int32_t>(Song->BarStarts[0] + Song->BarFrames / 2), X));
-  Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+  Platform::SetCursorPos(Form->WavPB->mapToGlobal(QPoint(X, 10)));
+  Form->AudRtClickMenuPopup();
   TRecordingOneLevelProgress Row;
   Row.OnCall = [](const TRecordingOneLevelProgress::TCall& C) {
     if (C.Kind == TRecordingOneLevelProgress::TCall::Open) throw std::runtime_error("out of memory");

@@ -32,6 +32,7 @@
 #include "app/ui/PaintBox.h"
 #include "common/ui/TextSlider2.h"
 #include "platform/Folders.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/QtMessageBoxes.h"
 #include "support/RecordingOneLevelProgress.h"
 #include "timeline/HostExchange.h"
@@ -90,7 +91,8 @@ class CommandInputTest : public TEditingFormTest {
     ShowFrame(PopupFrame);
     int32_t X = 0;
     ASSERT_TRUE(Form->SampToHorzPixel(PopupFrame, X));
-    Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+    Platform::SetCursorPos(Form->WavPB->mapToGlobal(QPoint(X, 10)));
+    Form->AudRtClickMenuPopup();
   }
   void TearDown() override {
     TEditingFormTest::TearDown();

@@ -21,6 +21,7 @@
 #include "app/ui/PaintBox.h"
 #include "common/ui/TextSlider2.h"
 #include "harmony/ui/DebugDisplayUnit.h"
+#include "platform/ui/Input.h"
 #include "support/RecordingOneLevelProgress.h"
 
 namespace {
@@ -117,10 +118,12 @@ class TuningEstimate : public TEditingFormTest {
   }
 
   // The audio popup opened over the middle of bar index B, as seen on the waveform.
-  void PopupOverBar(int32_t B) {
+  void PopupOverBar(int32_t B) { PopupAtFrame(B * BarFrames + BarFrames / 2); }
+  void PopupAtFrame(int32_t Frame) {
     int32_t X = 0;
-    ASSERT_TRUE(Form->SampToHorzPixel(B * BarFrames + BarFrames / 2, X));
-    Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+    ASSERT_TRUE(Form->SampToHorzPixel(Frame, X));
+    Platform::SetCursorPos(Form->WavPB->mapToGlobal(QPoint(X, 10)));
+    Form->AudRtClickMenuPopup();
   }
   void MarkViewsDrawn() {
     for (TBitBack* BB : {Form->WavBB.get(), Form->PosBB.get(), Form->CStripBB.get(), Form->NotesBB.get(),
@@ -214,9 +217,7 @@ TEST_F(TuningEstimate, ABarRunningPastTheEndOfTheAudioGivesZeroCentsWithVeryPoor
   const int32_t End = static_cast<int32_t>(BeatMapStretch->AudioAryNumSampFrames);
   for (int E = 0; E < 8; ++E) Last.EighthNoteSamp[E] = End - 100 + E * EighthFrames;
   ShowFrame(End - 50);
-  int32_t X = 0;
-  ASSERT_TRUE(Form->SampToHorzPixel(End - 50, X));
-  Form->AudRtClickPt = Form->WavPB->mapToGlobal(QPoint(X, 10));
+  PopupAtFrame(End - 50);
   TModalScript<TEstimateTuningDlgForm> Script([](TEstimateTuningDlgForm& D) {
     EXPECT_TRUE(D.ConfidenceMemo->toPlainText().startsWith("Bar 13 is estimated to be an average of 0 Cents Sharp."))
         << D.ConfidenceMemo->toPlainText().toStdString();
