@@ -115,10 +115,11 @@ void TAudioToMidiForm::PosPBMouseDown(Qt::MouseButtons Buttons, int32_t X) {
     return;
   }
   if (PlayState.load() == 2) {
-    // The pause moves the views to the heard position and lets window messages through: a
+    // The pause moves the views to the heard position and lets window messages through, with
+    // input kept out as in any command: no key changes the grid under the barline taken. A
     // release among them, or a view that moved under the pointer, leaves the press without a drag.
     const TRulerDragView AtPress = ViewOf(*this);
-    PlayButtonClick(PosPB);
+    PauseIfPlaying();
     if (!(ViewOf(*this) == AtPress) || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
   }
   PosPB->setCursor(Qt::SplitHCursor);

@@ -345,6 +345,30 @@ TEST_F(BarlineDrag, APressWhoseReleaseCameDuringThePauseStartsNoDrag) {
   EXPECT_EQ(Form->PosPBTag, 0);
 }
 
+// The pause lets window messages through with input kept out: a key then (F6 sets bar one at
+// the play position) changes nothing under the barline the press has taken, and the drag that
+// starts moves that barline where the mouse takes it.
+TEST_F(BarlineDrag, AKeyDuringThePauseChangesNothingUnderThePress) {
+  Form->UserHasDefinedTheBar1 = true;
+  Form->BSetOutIdx(BetweenEighths(2, 1), false);
+  Form->PlayButtonClick(Form->LocMarkerSpdBut);
+  ASSERT_EQ(PlayState.load(), 2);
+  // The stream refuses to stop, and while the box that says so is up the key arrives.
+  Fake.StopErr = paInternalError;
+  Boxes.OnShow = [&] { QTest::keyClick(Form, Qt::Key_F6); };
+  const std::vector<int32_t> Before = BarStarts();
+  const int32_t X = PixelOf(BarStart(3));
+  QTest::mousePress(Form->PosPB, Qt::LeftButton, {}, QPoint(X, 10));
+  Fake.StopErr = paNoError;
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(BarStarts(), Before);
+  ASSERT_EQ(Form->PosPBTag, 1);
+  const int32_t To = PixelOf(BetweenEighths(2, 3));
+  MoveOver(Form->PosPB, QPoint(To, 10), Qt::LeftButton);
+  QTest::mouseRelease(Form->PosPB, Qt::LeftButton, {}, QPoint(To, 10));
+  EXPECT_EQ(BarStart(3), Form->HorzPixelToSamp(To));
+}
+
 // ---- Gestures whose release goes to another window
 
 class ReleaseElsewhere : public GestureTarget {
