@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Host.GridFromRecord) {
     // The record's grid, bar for bar: its count, bar one, the default time signature, and each
     // bar's meter, number and user flag; the bars follow each other, each inside the song's
-    // frames and ending within a frame per eighth of the next one's start.
+    // frames and ending within a frame per eighth of the next one's start; the last ends before
+    // twice the song's length.
     const TQVLExchangeFmt& X = QVLExchange;
     Check(BarInfoAryNumBars == X.QVLBarAry_NumBars && QVL_Bar1_BarIdx == X.QVLBarAry_Bar1Idx &&
           QVL_Bar1Samp == X.Bar1Samp);
@@ -156,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       if (I + 1 < BarInfoAryNumBars) {
         const int64_t Next = BarInfoAry[I + 1].EighthNoteSamp[0];
         Check(Next > Bar.EighthNoteSamp[0] && std::llabs(End - Next) <= Bar.NumEighths);
+      } else {
+        Check(End <= 2 * NumFrames);
       }
     }
   } else {

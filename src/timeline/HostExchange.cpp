@@ -272,6 +272,8 @@ struct TImageBar {
 // - the last bar ends no more than the song's longest eighth before the song's end. It may
 //   reach past the end: the layout's last bar does, by up to all but one of its eighths, and a
 //   split or a new meter of the last bar leaves it shorter eighths than the gap the layout left;
+//   but by no more than twelve of the longest eighths of the bars before it, nor by more than
+//   the song is long, so that the lengths editing adds up stay frame counts;
 // - bar one lies inside the grid at Bar1Samp, numbered 0, and the others count from it;
 // - the default time signature is a meter the layout can lay;
 // - when the second image was read, its barlines for the bars in use are exactly the starts of
@@ -286,6 +288,7 @@ bool ImageGridOfSong(const TQVLExchangeFmt& X, const TQVLExchangeFmtS& S, int64_
   const int64_t Last = LastFrame(NumFrames);
   Bars.assign(static_cast<size_t>(NumBars), TImageBar{});
   double LongestEighth = 0.0;
+  double LongestEighthBefore = 0.0;  // of the bars before the last
   for (int32_t I = 0; I < NumBars; ++I) {
     const TQVLBar& Q = X.QVLBarAry[I];
     if (!IsLayableMeter(Q.TSNumerator, Q.TSDenominator) || Q.NumEighths != 8 * Q.TSNumerator / Q.TSDenominator)
@@ -306,9 +309,15 @@ bool ImageGridOfSong(const TQVLExchangeFmt& X, const TQVLExchangeFmtS& S, int64_
       const TImageBar& Before = Bars[static_cast<size_t>(I) - 1];
       if (std::abs(Before.End() - Bar.Eighths[0]) > X.QVLBarAry[I - 1].NumEighths) return false;
     }
-    LongestEighth = std::max(LongestEighth, static_cast<double>(Bar.Length) / Q.NumEighths);
+    const double Eighth = static_cast<double>(Bar.Length) / Q.NumEighths;
+    LongestEighth = std::max(LongestEighth, Eighth);
+    if (I + 1 < NumBars) LongestEighthBefore = std::max(LongestEighthBefore, Eighth);
   }
-  if (!(static_cast<double>(NumFrames - Bars.back().End()) <= LongestEighth)) return false;
+  const auto PastTheEnd = static_cast<double>(Bars.back().End() - NumFrames);
+  if (!(-PastTheEnd <= LongestEighth)) return false;
+  if (PastTheEnd > static_cast<double>(NumFrames) ||
+      (NumBars > 1 && PastTheEnd > MaxEighthsPerBar * LongestEighthBefore))
+    return false;
   if (Bars[static_cast<size_t>(Bar1Idx)].Eighths[0] != X.Bar1Samp) return false;
 
   if (S.FileVersion > 0) {

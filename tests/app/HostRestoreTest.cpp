@@ -553,6 +553,13 @@ TEST_F(HostRestore, TheGridSentIsLaidFromTheRecordOnlyWhenItDescribesThisSong) {
       LayBar(X, N - 1, Start, NumFrames - Gap - Start);
     };
   };
+  // The last bar's length changed so that it reaches Over frames past the song's end; its
+  // eighths stay where they were.
+  const auto LastBarEndingPast = [&](int64_t Over) {
+    return [&, Over](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+      X.QVLBarAry[N - 1].MsDuration = Ms(NumFrames + Over - StartOf(X, N - 1));
+    };
+  };
   const int32_t K = B1 + 5;  // a bar in 3/4, not user-set
   const auto Lengthened = [&](int64_t By) {
     return [&, By](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry[K].MsDuration = Ms(LengthOf(X, K) + By); };
@@ -674,6 +681,26 @@ TEST_F(HostRestore, TheGridSentIsLaidFromTheRecordOnlyWhenItDescribesThisSong) {
        [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry_NumBars = N - 1; }, false},
       {"the last bar ending a frame more than the longest eighth before the song's end",
        LastBarEndingBefore(static_cast<int64_t>(LongestEighth) + 1), false},
+      // The layout's last bar reaches past the end by up to all but one of its eighths.
+      {"the last bar reaching eleven of the longest eighths past the song's end",
+       LastBarEndingPast(static_cast<int64_t>(11 * LongestEighth)), true},
+      // Further, it is no bar of this song: one of 2^31 frames overflowed the bar it was merged into.
+      {"the last bar reaching more than twelve of the longest eighths past the song's end",
+       LastBarEndingPast(static_cast<int64_t>(12 * LongestEighth) + 1), false},
+      {"the last bar reaching further past the song's end than the song is long",
+       [&](TQVLExchangeFmt& X, TQVLExchangeFmtS& S) {
+         // One bar over the whole song, so that the bars before it set no pace.
+         X.QVLBarAry[0] = X.QVLBarAry[K];
+         X.QVLBarAry[0].BarNum = 0;
+         X.QVLBarAry[0].IsGBL = 0;
+         LayBar(X, 0, 0, NumFrames);
+         X.QVLBarAry[0].MsDuration = Ms(2 * NumFrames + 1);
+         X.QVLBarAry_NumBars = 1;
+         X.QVLBarAry_Bar1Idx = 0;
+         X.Bar1Samp = 0;
+         S.FileVersion = 0;
+       },
+       false, false},
       {"the last bar longer than any frame count",
        [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry[N - 1].MsDuration = 1e12; }, false},
       {"a default time signature of 7/4", DefaultMeter(7, 4), false},
