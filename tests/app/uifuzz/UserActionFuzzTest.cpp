@@ -13,7 +13,8 @@ namespace {
 
 std::string Report(const TFuzzSeedResult& R) {
   std::string S = "seed " + std::to_string(R.Seed) + (R.HostOpening ? " (host opening)" : "") + ", " +
-                  std::to_string(R.Steps) + " steps, " + std::to_string(R.DeepSteps) + " at depth 1 or more";
+                  std::to_string(R.Steps) + " steps, " + std::to_string(R.DeepSteps) + " at depth 1 or more" +
+                  (R.Windows > 1 ? ", opened again by the host" : "");
   for (const std::string& F : R.Faults) S += "\n  " + F;
   if (!R.Faults.empty()) S += "\nactions:\n" + ActionListText(R.Actions);
   return S;
