@@ -97,9 +97,10 @@ TUserAction TRun::Next() {
     return A;
   }
   // While the audio popup is open during playback the song plays on under it, half a second at a
-  // time, and an item may be chosen once the view has paged on.
-  if (OpenPopup() && PlayState.load() == 2 && P < 900) {
-    A.Kind = P < 720 ? Clock : PopupItem;
+  // time, mostly until the view has paged on, and then an item is chosen soon.
+  const bool Paged = ViewMovedUnderThePopup();
+  if (OpenPopup() && PlayState.load() == 2 && P < (Paged ? 900 : 980)) {
+    A.Kind = P < (Paged ? 450 : 940) ? Clock : PopupItem;
     if (A.Kind == Clock) A.A = 479;
     return A;
   }

@@ -194,7 +194,10 @@ void TRun::PopupOpened() {
     return;
   }
   Popup.Frame = Form->HorzPixelToSamp(Form->WavPB->mapFromGlobal(QCursor::pos()).x());
+  Popup.View = ViewOf(*Form);
 }
+
+bool TRun::ViewMovedUnderThePopup() const { return Popup.Open && !Popup.NoSong && Form && !(ViewOf(*Form) == Popup.View); }
 
 void TRun::ChoosePopupItem(const QAction* Item, const std::function<void()>& Click) {
   enum TItem { Other, SetBarOne, Insert, Delete, TimeSig, Tuning };
@@ -213,7 +216,8 @@ void TRun::ChoosePopupItem(const QAction* Item, const std::function<void()>& Cli
   const int32_t N = BarInfoAryNumBars;
   int32_t Bar = 0, Eighth = 0;
   if (!At.NoSong && N > 0) SampToBarInfoIdx(BarInfoAry, N, At.Frame, Bar, Eighth);
-  const std::string Over = "the popup opened over frame " + std::to_string(At.Frame);
+  const std::string Over = "the popup opened over frame " + std::to_string(At.Frame) + " (the view then from frame " +
+                           std::to_string(At.View.StartSamp) + ", now from " + std::to_string(Form->WavDisplayStartSamp) + ")";
   // What the item must do with that frame, worked out on the grid it acts on.
   const TBeatMapStretch& Song = *BeatMapStretch;
   const int32_t Snapped = At.NoSong ? 0 : SnapToNearestOnset(Song, At.Frame);

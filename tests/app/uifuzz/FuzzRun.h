@@ -167,6 +167,7 @@ struct TPopupWatch {
   bool Open = false;
   bool NoSong = false;
   int32_t Frame = 0;
+  TViewPrint View;  // the view as the popup opened
 };
 
 // A dialog an item of the audio popup opens, and the bar it must be about.
@@ -348,6 +349,8 @@ struct TRun {
   TRulerEvent BeforeRulerEvent(const QObject* Receiver, const QEvent& E);
   void AfterRulerEvent(const TRulerEvent& E);
   void PopupOpened();
+  // Whether playback has paged the view since the audio popup opened.
+  bool ViewMovedUnderThePopup() const;
   // Runs Click, the click on an item of the audio popup, and checks what it edited.
   void ChoosePopupItem(const QAction* Item, const std::function<void()>& Click);
   void CheckPopupDialog(QDialog& D);
