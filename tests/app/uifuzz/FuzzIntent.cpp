@@ -310,63 +310,6 @@ void TRun::CheckPopupDialog(QDialog& D) {
 
 // ---- The host's second run
 
-namespace {
-
-bool MeterTheProgramLays(int32_t Num, int32_t Den) {
-  return (Den == 4 && Num >= 2 && Num <= 6) || (Den == 8 && Num >= 2 && Num <= 12);
-}
-
-// Whether a record sent with results describes this song as the program's own grids do, so that
-// an opening takes the grid from it as it stands: 1 to 2000 bars from frame 0, starts rising
-// inside the song, each bar in a meter the program lays with the eighths that meter gives, its
-// eighths in order inside the bar and the song, each bar ending where the next starts to within
-// a frame an eighth, the last ending no more than the longest eighth before the song's end (it
-// may reach past it), bar one where the record says and the numbers counted from it, and the
-// second file's barlines exactly the bars flagged as set. Otherwise the opening lays its own grid
-// and puts the stored barlines back one by one.
-bool RecordDescribesTheSong(const TQVLExchangeFmt& X, const TQVLExchangeFmtS& S, int64_t NumFrames, double Rate,
-                            std::string& Why) {
-  const auto F = [Rate](double Ms) { return CheckedRoundToInt64(Ms * Rate / 1000.0); };
-  const int32_t N = X.QVLBarAry_NumBars;
-  if (N < 1 || N > MaxBarsInUse) return Why = "its bar count", false;
-  if (!MeterTheProgramLays(X.DefaultTimeSigNumerator, X.DefaultTimeSigDenominator))
-    return Why = "its default time signature", false;
-  if (X.QVLBarAry_Bar1Idx < 0 || X.QVLBarAry_Bar1Idx >= N) return Why = "its bar one", false;
-  const int64_t LastFrame = NumFrames - 1;
-  int64_t PrevStart = -1, PrevEnd = 0;
-  double LongestEighth = 0.0;
-  for (int32_t B = 0; B < N; ++B) {
-    const TQVLBar& Q = X.QVLBarAry[B];
-    const std::string Bar = "bar " + std::to_string(B);
-    if (!MeterTheProgramLays(Q.TSNumerator, Q.TSDenominator) || Q.NumEighths != 8 * Q.TSNumerator / Q.TSDenominator)
-      return Why = Bar + "'s meter", false;
-    if (Q.BarNum != B - X.QVLBarAry_Bar1Idx) return Why = Bar + "'s number", false;
-    const int64_t Start = F(Q.EighthNoteMs[0]), Length = F(Q.MsDuration);
-    if ((B == 0 && Start != 0) || Start <= PrevStart || Start > LastFrame) return Why = Bar + "'s start", false;
-    if (Length < 1) return Why = Bar + "'s length", false;
-    for (int E = 1; E < Q.NumEighths; ++E)
-      if (F(Q.EighthNoteMs[E]) < F(Q.EighthNoteMs[E - 1]) || F(Q.EighthNoteMs[E]) > std::min(LastFrame, Start + Length))
-        return Why = Bar + "'s eighths", false;
-    // Moves and merges leave a bar's end a frame an eighth from the next start at most.
-    if (B > 0 && std::abs(PrevEnd - Start) > X.QVLBarAry[B - 1].NumEighths) return Why = Bar + "'s start after the bar before", false;
-    PrevStart = Start;
-    PrevEnd = Start + Length;
-    LongestEighth = std::max(LongestEighth, static_cast<double>(Length) / Q.NumEighths);
-  }
-  if (!(static_cast<double>(NumFrames - PrevEnd) <= LongestEighth)) return Why = "the song's end", false;
-  if (F(X.QVLBarAry[X.QVLBarAry_Bar1Idx].EighthNoteMs[0]) != X.Bar1Samp) return Why = "bar one's frame", false;
-  if (S.FileVersion > 0)
-    for (int32_t B = 1; B < N; ++B) {
-      const int32_t Stored = S.GblSampPos[S.FileVersion <= 2 ? B + 1 : B];
-      const int64_t Start = F(X.QVLBarAry[B].EighthNoteMs[0]);
-      const bool IsStored = Stored != 0 && Stored != X.Bar1Samp, IsSet = X.QVLBarAry[B].IsGBL != 0 && Start != X.Bar1Samp;
-      if (IsStored != IsSet || (IsSet && Stored != Start)) return Why = "the second file's barline " + std::to_string(B), false;
-    }
-  return true;
-}
-
-}  // namespace
-
 bool TRun::StartAgainOnTheSentFiles() {
   if (RunNumber > 1 || !SentThisWindow || !Result.Faults.empty() || !Form) return false;
   SentMain = ReadAll(Dir.File(QVLExchangeFileName));
@@ -452,9 +395,11 @@ void TRun::CheckReopenedSong() {
       break;
     }
   }
-  std::string NotWhole;
-  const bool Whole = Accepted && RecordDescribesTheSong(X, S, Song.AudioAryNumSampFrames, Rate, NotWhole);
-  if (Whole) {
+  // The window seeds start on a grid laid by hand from the song's first chord, 100 ms in, which
+  // no layout of the program makes (its bar 0 starts at frame 0) and an opening need not take as
+  // sent. Every grid the program lays comes back as the user sent it.
+  const bool HandLaid = F(X.QVLBarAry[0].EighthNoteMs[0]) != 0;
+  if (Accepted && !HandLaid) {
     // The grid the user sent, bar for bar.
     if (BarInfoAryNumBars != X.QVLBarAry_NumBars) Why << "bars " << BarInfoAryNumBars << " of " << X.QVLBarAry_NumBars << " sent; ";
     if (QVL_Bar1_BarIdx != X.QVLBarAry_Bar1Idx || QVL_Bar1Samp != X.Bar1Samp)
@@ -494,7 +439,7 @@ void TRun::CheckReopenedSong() {
     Why << "the key list shows item " << Form->KeySigCombo->currentIndex() << "; ";
   if (!Why.str().empty())
     Fault(std::string("at the host's second opening, after results sent ") +
-          (!Accepted ? "not accepted" : Whole ? "accepted (a whole grid of this song)" : "accepted (no whole grid: " + NotWhole + ")") +
+          (!Accepted ? "not accepted" : HandLaid ? "accepted, of the grid laid by hand" : "accepted") +
           ": " + Why.str());
   // The bars as the first window left them carry their history on.
   SnapshotStarts = SentStarts;
