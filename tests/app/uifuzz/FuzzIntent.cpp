@@ -397,11 +397,15 @@ void TRun::CheckReopenedSong() {
   }
   // The window seeds start on a grid laid by hand from the song's first chord, 100 ms in, which
   // no layout of the program makes (its bar 0 starts at frame 0) and an opening need not take as
-  // sent. Every grid the program lays comes back as the user sent it.
+  // sent. Every grid the program lays comes back as the user sent it, as far as it is seen: bar
+  // one at the song's last frame leaves bars of no length there, which show nothing.
   const bool HandLaid = F(X.QVLBarAry[0].EighthNoteMs[0]) != 0;
+  int32_t Seen = 0;
+  while (Seen < std::min(X.QVLBarAry_NumBars, MaxBarsInUse) && F(X.QVLBarAry[Seen].MsDuration) > 0) ++Seen;
   if (Accepted && !HandLaid) {
     // The grid the user sent, bar for bar.
-    if (BarInfoAryNumBars != X.QVLBarAry_NumBars) Why << "bars " << BarInfoAryNumBars << " of " << X.QVLBarAry_NumBars << " sent; ";
+    if (Seen == X.QVLBarAry_NumBars ? BarInfoAryNumBars != Seen : BarInfoAryNumBars < Seen)
+      Why << "bars " << BarInfoAryNumBars << " of " << X.QVLBarAry_NumBars << " sent; ";
     if (QVL_Bar1_BarIdx != X.QVLBarAry_Bar1Idx || QVL_Bar1Samp != X.Bar1Samp)
       Why << "bar one is bar " << QVL_Bar1_BarIdx << " at " << QVL_Bar1Samp << ", sent as bar " << X.QVLBarAry_Bar1Idx << " at "
           << X.Bar1Samp << "; ";
@@ -409,7 +413,7 @@ void TRun::CheckReopenedSong() {
       Why << "the default time signature is " << DefaultTimeSigNumerator << "/" << DefaultTimeSigDenominator << ", sent as "
           << X.DefaultTimeSigNumerator << "/" << X.DefaultTimeSigDenominator << "; ";
     int32_t Differ = 0;
-    for (int32_t B = 0; B < std::min(BarInfoAryNumBars, X.QVLBarAry_NumBars); ++B) {
+    for (int32_t B = 0; B < std::min(BarInfoAryNumBars, Seen); ++B) {
       const TBarInfo& Bar = BarInfoAry[B];
       const TQVLBar& Q = X.QVLBarAry[B];
       std::string Diff;
