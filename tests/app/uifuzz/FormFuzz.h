@@ -2,7 +2,10 @@
 // A user-action fuzzer for the main window: long random sequences of what a user can do, sent as
 // real Qt input to the real window on a generated song, with input arriving while commands,
 // questions, dialogs and drags are under way, and the song and the host's files checked whenever
-// the program is at rest and after the window has closed.
+// the program is at rest and after the window has closed. Besides the program's own invariants it
+// checks what the user meant: a barline drop lands under the pointer, a popup's item acts where
+// the popup opened, no gesture outlives a release that went to another window, and the host's
+// second opening of the files sent shows the grid that was sent.
 #include <QApplication>
 #include <cstdint>
 #include <functional>
@@ -21,6 +24,7 @@ struct TUserAction {
 struct TFuzzSeedResult {
   uint64_t Seed = 0;
   bool HostOpening = false;       // the song came through the host's exchange files
+  int Windows = 0;                // windows run: a second when the host opened the files sent
   int Steps = 0;                  // actions delivered
   int DeepSteps = 0;              // ... of them while something was under way
   int StepsInCommand = 0, StepsInQuestion = 0, StepsInDialog = 0, StepsInProgress = 0, StepsInDrag = 0;
@@ -30,11 +34,13 @@ struct TFuzzSeedResult {
 };
 
 // The seed chooses the song's setting up (every eighth seed opens it through the host's files),
-// the actions and the answers to questions and dialogs. With Replay, the actions are taken from
-// it instead (the answers still from the seed), and the run ends once they are used up.
+// the actions and the answers to questions and dialogs. When the window sent its results, a
+// second window opens on the files written, as the host would start the program again; odd seeds
+// go on acting on it for half as many steps again. With Replay, the actions are taken from it
+// instead (the answers still from the seed), and the run ends once they are used up.
 TFuzzSeedResult RunFuzzSeed(uint64_t Seed, int Steps, const std::vector<TUserAction>* Replay = nullptr);
 
-// The shortest list found that still fails with the same first fault, by removing actions.
+// The shortest list found that still fails with the given fault's kind, by removing actions.
 std::vector<TUserAction> ShrinkFuzzSeed(uint64_t Seed, const std::vector<TUserAction>& Actions,
                                         const std::string& Fault);
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const auto Start = std::chrono::steady_clock::now();
   const auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(); };
   long long Total = 0, Deep = 0, Command = 0, Question = 0, Dialog = 0, Progress = 0, Drag = 0;
-  uint64_t Seeds = 0, Failed = 0, Seed = First;
+  uint64_t Seeds = 0, Failed = 0, Reopened = 0, Seed = First;
   for (; Seed <= Last && Elapsed() < Minutes * 60.0; ++Seed) {
     const TFuzzSeedResult R = RunFuzzSeed(Seed, Steps);
     ++Seeds;
@@ -50,24 +50,28 @@ int main(int argc, char** argv) {
     Dialog += R.StepsInDialog;
     Progress += R.StepsInProgress;
     Drag += R.StepsInDrag;
+    Reopened += R.Windows > 1;
     std::printf("seed %llu%s: %d steps, %d deep, %s%s\n", static_cast<unsigned long long>(Seed),
                 R.HostOpening ? " (host)" : "", R.Steps, R.DeepSteps, R.Ending.c_str(), R.Faults.empty() ? "" : ", FAILED");
     std::fflush(stdout);
     if (R.Faults.empty()) continue;
     ++Failed;
     for (const std::string& F : R.Faults) std::printf("  %s\n", F.c_str());
-    if (Shrink) {
-      const auto Short = ShrinkFuzzSeed(Seed, R.Actions, R.Faults.front());
-      std::printf("  shrunk from %zu to %zu actions (seed %llu):\n%s", R.Actions.size(), Short.size(),
+    // Each fault on its own: the shortest list that still shows it.
+    for (size_t I = 0; Shrink && I < R.Faults.size(); ++I) {
+      const auto Short = ShrinkFuzzSeed(Seed, R.Actions, R.Faults[I]);
+      std::printf("  fault %zu shrunk from %zu to %zu actions (seed %llu):\n%s", I + 1, R.Actions.size(), Short.size(),
                   static_cast<unsigned long long>(Seed), ActionListText(Short).c_str());
+      std::fflush(stdout);
     }
     std::fflush(stdout);
   }
   const double T = Elapsed();
   std::printf("\nseeds %llu-%llu (%llu run) in %.0f s: %lld steps, %.1f steps/s, %lld at depth 1 or more "
-              "(in a command %lld, a question %lld, a dialog %lld, a progress window %lld, a drag %lld); %llu failed\n",
+              "(in a command %lld, a question %lld, a dialog %lld, a progress window %lld, a drag %lld); "
+              "%llu opened again by the host; %llu failed\n",
               static_cast<unsigned long long>(First), static_cast<unsigned long long>(Seed - 1),
               static_cast<unsigned long long>(Seeds), T, Total, Total / std::max(T, 1e-9), Deep, Command, Question,
-              Dialog, Progress, Drag, static_cast<unsigned long long>(Failed));
+              Dialog, Progress, Drag, static_cast<unsigned long long>(Reopened), static_cast<unsigned long long>(Failed));
   return Failed == 0 ? 0 : 1;
 }

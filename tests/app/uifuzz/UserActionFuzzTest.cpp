@@ -13,7 +13,8 @@ namespace {
 
 std::string Report(const TFuzzSeedResult& R) {
   std::string S = "seed " + std::to_string(R.Seed) + (R.HostOpening ? " (host opening)" : "") + ", " +
-                  std::to_string(R.Steps) + " steps, " + std::to_string(R.DeepSteps) + " at depth 1 or more";
+                  std::to_string(R.Steps) + " steps, " + std::to_string(R.DeepSteps) + " at depth 1 or more" +
+                  (R.Windows > 1 ? ", opened again by the host" : "");
   for (const std::string& F : R.Faults) S += "\n  " + F;
   if (!R.Faults.empty()) S += "\nactions:\n" + ActionListText(R.Actions);
   return S;
@@ -171,7 +172,47 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {12, 5008, 14992},   // Clock
                                           {6, 59123, 52583},   // Button: F8, right button
                                           {0, 58262, 4929},    // Key: down
-                                          {4, 4297, 25550}}}   // DoubleClick: the ruler
+                                          {4, 4297, 25550}}},  // DoubleClick: the ruler
+                             // Playback runs on under the audio popup and pages the zoomed view;
+                             // the item then chosen acted on the bar under the pixel in the new
+                             // view, not on the bar the popup opened over.
+                             TShrunkCase{"APopupItemAfterPlaybackPagedTheView", 300047,
+                                         {{0, 10255, 21435},   // Key: next track
+                                          {0, 17398, 24093},   // Key: space, play
+                                          {6, 36575, 50274},   // Button: zoom in
+                                          {0, 47264, 15613},   // Key: W
+                                          {1, 25811, 23384},   // Press: the strip, right button: the popup
+                                          {12, 479, 39461},    // Clock: the view pages on
+                                          {8, 62982, 11508}}},  // PopupItem: Change Bar Time Sig
+                             // End while a barline is held: the release dropped it at its range's
+                             // end in the view that had moved, not under the pointer.
+                             TShrunkCase{"EndDuringAHeldDrag", 300013,
+                                         {{0, 49397, 58171},   // Key
+                                          {0, 4770, 34535},    // Key: Page Down
+                                          {6, 33147, 28530},   // Button
+                                          {3, 45152, 18094},   // Release
+                                          {1, 52907, 25071},   // Press: the ruler near a barline
+                                          {0, 16, 2}}},        // Key: End, to the ruler; the release follows
+                             // A scrub on the chord strip whose release went to a menu of the
+                             // menu bar: the strip went on scrubbing with no button down.
+                             TShrunkCase{"AScrubReleasedOnAMenu", 1,
+                                         {{17, 52079, 36463},  // HeldElsewhere: the strip, a menu, released there
+                                          {2, 28516, 4961},    // Move
+                                          {0, 56647, 50219}}},  // Key
+                             // A fine-tune drag whose release went to a menu: the slider still
+                             // followed the mouse, and the tuning shown was not the banks'.
+                             TShrunkCase{"AFineTuneDragReleasedOnAMenu", 9,
+                                         {{17, 25911, 44293},  // HeldElsewhere: the slider, a menu, released there
+                                          {2, 32026, 16786},   // Move
+                                          {3, 43873, 9107}}},  // Release
+                             // A barline held while the audio popup took the mouse, its release
+                             // lost: the ruler went on holding the drag.
+                             TShrunkCase{"ABarlineDragUnderThePopupReleasedNowhere", 2,
+                                         {{0, 33429, 30156},   // Key: Tab, bar one
+                                          {6, 27612, 52120},   // Button: Set Bar 1
+                                          {17, 55630, 43323},  // HeldElsewhere: a barline, the popup, no release
+                                          {1, 49464, 57137},   // Press
+                                          {10, 7595, 3693}}}   // Slider
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
