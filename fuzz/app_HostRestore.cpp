@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (Host.GridFromRecord) {
     // The record's grid, bar for bar: its count, bar one, the default time signature, and each
-    // bar's meter, number and user flag; the bars follow each other, each inside the song's
-    // frames and ending within a frame per eighth of the next one's start; the last ends before
-    // twice the song's length.
+    // bar's meter, number and user flag; the bars follow each other (bars of no length may pile
+    // up at the last frame), each inside the song's frames and ending within a frame per eighth
+    // of the next one's start; the last ends before twice the song's length.
     const TQVLExchangeFmt& X = QVLExchange;
     Check(BarInfoAryNumBars == X.QVLBarAry_NumBars && QVL_Bar1_BarIdx == X.QVLBarAry_Bar1Idx &&
           QVL_Bar1Samp == X.Bar1Samp);
@@ -152,11 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Check(Bar.NumBeats == Q.TSNumerator && 4 * Bar.InvBeatSize == Q.TSDenominator && Bar.NumEighths == Q.NumEighths &&
             Bar.BarNum == Q.BarNum && Bar.IsGBL == (Q.IsGBL != 0));
       const int64_t End = Bar.EighthNoteSamp[0] + int64_t{Bar.BarDurSamps};
-      Check(Bar.BarDurSamps >= 1 && Bar.EighthNoteSamp[Bar.NumEighths - 1] <= End);
+      const bool AtLastFrame = Bar.EighthNoteSamp[0] == NumFrames - 1;
+      Check((Bar.BarDurSamps >= 1 || (Bar.BarDurSamps == 0 && AtLastFrame)) &&
+            Bar.EighthNoteSamp[Bar.NumEighths - 1] <= End);
       for (int32_t E = 1; E < Bar.NumEighths; ++E) Check(Bar.EighthNoteSamp[E] >= Bar.EighthNoteSamp[E - 1]);
       if (I + 1 < BarInfoAryNumBars) {
         const int64_t Next = BarInfoAry[I + 1].EighthNoteSamp[0];
-        Check(Next > Bar.EighthNoteSamp[0] && std::llabs(End - Next) <= Bar.NumEighths);
+        Check((Next > Bar.EighthNoteSamp[0] || AtLastFrame) && std::llabs(End - Next) <= Bar.NumEighths);
       } else {
         Check(End <= 2 * NumFrames);
       }

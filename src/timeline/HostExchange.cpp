@@ -264,7 +264,8 @@ struct TImageBar {
 };
 
 // The image's grid in frames, when it describes this song as SaveQVLExchange writes a grid:
-// - 1 to 2000 bars; bar 0 starts at frame 0 and the starts rise strictly inside the song;
+// - 1 to 2000 bars; bar 0 starts at frame 0 and the starts rise strictly inside the song,
+//   but for bars of no length piled up at its last frame, as bar one there leaves them;
 // - each bar in a meter the layout can lay, with the eighth count that meter gives, its eighths
 //   in order inside the bar and the song (only the eighths in use are read);
 // - each bar ends where the next one starts, within a frame for each of its eighths: a move
@@ -296,14 +297,21 @@ bool ImageGridOfSong(const TQVLExchangeFmt& X, const TQVLExchangeFmtS& S, int64_
     if (Q.BarNum != I - Bar1Idx) return false;
     TImageBar& Bar = Bars[static_cast<size_t>(I)];
     Bar.Length = FrameOfMs(Q.MsDuration, Rate);
-    if (Bar.Length < 1 || Bar.Length > std::numeric_limits<int32_t>::max()) return false;
-    // Bar 0 from frame 0, every later bar after the one before; the eighths after the start.
-    int64_t Earliest = I == 0 ? 0 : Bars[static_cast<size_t>(I) - 1].Eighths[0] + 1;
+    if (Bar.Length < 0 || Bar.Length > std::numeric_limits<int32_t>::max()) return false;
+    // Bar 0 from frame 0, every later bar after the one before, except where bars pile up at
+    // the last frame; the eighths after the start.
+    int64_t Earliest = 0;
+    if (I > 0) {
+      const int64_t Before = Bars[static_cast<size_t>(I) - 1].Eighths[0];
+      Earliest = Before == Last ? Last : Before + 1;
+    }
     for (int32_t E = 0; E < Q.NumEighths; ++E) {
       const int64_t F = FrameOfMs(Q.EighthNoteMs[E], Rate);
       if (F < Earliest || F > Last || (I == 0 && E == 0 && F != 0)) return false;
       Bar.Eighths[E] = Earliest = F;
     }
+    // Only a bar laid at the last frame, where bar one there leaves bars, has no length.
+    if (Bar.Length == 0 && Bar.Eighths[0] != Last) return false;
     if (Bar.Eighths[Q.NumEighths - 1] > Bar.End()) return false;
     if (I > 0) {
       const TImageBar& Before = Bars[static_cast<size_t>(I) - 1];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -560,6 +561,20 @@ TEST_F(HostRestore, TheGridSentIsLaidFromTheRecordOnlyWhenItDescribesThisSong) {
       X.QVLBarAry[N - 1].MsDuration = Ms(NumFrames + Over - StartOf(X, N - 1));
     };
   };
+  // The last bar ending at Frame, and two bars of no frames after it there.
+  const auto BarsOfNoFramesAt = [&](int64_t Frame) {
+    return [&, Frame](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
+      const int64_t Start = StartOf(X, N - 1);
+      LayBar(X, N - 1, Start, Frame - Start);
+      for (int32_t I = N; I < N + 2; ++I) {
+        X.QVLBarAry[I] = X.QVLBarAry[N - 1];
+        X.QVLBarAry[I].BarNum = X.QVLBarAry[I - 1].BarNum + 1;
+        X.QVLBarAry[I].IsGBL = 0;
+        LayBar(X, I, Frame, 0);
+      }
+      X.QVLBarAry_NumBars = N + 2;
+    };
+  };
   const int32_t K = B1 + 5;  // a bar in 3/4, not user-set
   const auto Lengthened = [&](int64_t By) {
     return [&, By](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLBarAry[K].MsDuration = Ms(LengthOf(X, K) + By); };
@@ -603,6 +618,9 @@ TEST_F(HostRestore, TheGridSentIsLaidFromTheRecordOnlyWhenItDescribesThisSong) {
        true},
       {"the last bar ending the song's longest eighth before its end",
        LastBarEndingBefore(static_cast<int64_t>(LongestEighth)), true},
+      // Bar one set at the last frame lays bars there that have none.
+      {"bars of no frames piled up at the last frame", BarsOfNoFramesAt(NumFrames - 1), true},
+      {"bars of no frames piled up a frame before the last", BarsOfNoFramesAt(NumFrames - 2), false},
       {"sent back cancelled", [](TQVLExchangeFmt& X, TQVLExchangeFmtS&) { X.QVLDataIncluded = 0; }, false},
       {"2001 bars",
        [&](TQVLExchangeFmt& X, TQVLExchangeFmtS&) {
@@ -740,8 +758,14 @@ TEST_F(HostRestore, TheGridSentIsLaidFromTheRecordOnlyWhenItDescribesThisSong) {
       EXPECT_EQ(BarInfoAryNumBars, Bars);
       EXPECT_EQ(BarInfoAry[K].BarDurSamps, LengthOf(*X, K));  // as sent, not up to the next bar
       GridTest::ExpectSoundGrid(*Song, MaxEighthsPerBar);
-      // The loudness and the average tempo of the grid laid.
-      EXPECT_NE(AverageTempo, SongAverageTempo);
+      // The loudness and the average tempo of the grid laid; among bars of no frames no tempo is
+      // plausible, and the song's stays.
+      const bool AllHaveFrames = std::all_of(BarInfoAry + 1, BarInfoAry + Bars - 1,
+                                             [](const TBarInfo& Bar) { return Bar.BarDurSamps > 0; });
+      if (AllHaveFrames)
+        EXPECT_NE(AverageTempo, SongAverageTempo);
+      else
+        EXPECT_EQ(AverageTempo, SongAverageTempo);
       const double Taken = AverageTempo;
       EXPECT_EQ(Song->CalcAvgTempoFromEditedBarlines(), Taken);
       if (!C.Damage) {

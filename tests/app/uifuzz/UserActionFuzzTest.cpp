@@ -212,7 +212,19 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {6, 27612, 52120},   // Button: Set Bar 1
                                           {17, 55630, 43323},  // HeldElsewhere: a barline, the popup, no release
                                           {1, 49464, 57137},   // Press
-                                          {10, 7595, 3693}}}   // Slider
+                                          {10, 7595, 3693}}},  // Slider
+                             // Bar one at the song's last frame leaves bars of no length there;
+                             // the grid sent after more edits must still come back as sent.
+                             TShrunkCase{"EditsAfterBarOneAtTheSongsLastFrameComeBack", 600023,
+                                         {{0, 16, 2},          // Key: End
+                                          {0, 21, 9826},       // Key: Tab, bar one
+                                          {14, 14726, 17147},  // Typing
+                                          {0, 7107, 11286},    // Key: Home
+                                          {1, 54298, 4763},    // Press: the ruler
+                                          {2, 52818, 4722},    // Move
+                                          {0, 22, 45113},      // Key: keypad +, a tap
+                                          {3, 51185, 41779},   // Release
+                                          {6, 29562, 61317}}}  // Button: Set Bar 1
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
