@@ -63,6 +63,10 @@ int32_t DropFrameOf(const TBeatMapStretch& Song, int32_t F, int32_t Min, int32_t
   return BarlineDropSamp(F, Found, Snap, Min, Max);
 }
 
+// Where a grid laid afresh from bar one at frame F puts bar one: within 15 ms of the start, at
+// the start.
+int32_t FreshBarOneFrame(const TBeatMapStretch& Song, int32_t F) { return F <= StartSnapFrames(Song.SampRate) ? 0 : F; }
+
 std::string Frames(const std::vector<int32_t>& Fs) {
   std::string S;
   for (int32_t F : Fs) S += (S.empty() ? "" : " or ") + std::to_string(F);
@@ -114,10 +118,8 @@ TRulerEvent TRun::BeforeRulerEvent(const QObject* Receiver, const QEvent& E) {
     // the pixel read in the view as it stands is as good.
     if (Drag.AcceptedInAnotherView)
       R.Expected.push_back(DropFrameOf(Song, FrameUnder(R.Geometry, Drag.Pixel), Drag.MinSamp, Drag.MaxSamp));
-    // A grid laid from bar one within 15 ms of the start lays it at the start.
     if (R.Bar1Drop)
-      for (int32_t& F : R.Expected)
-        if (F <= StartSnapFrames(Song.SampRate)) F = 0;
+      for (int32_t& F : R.Expected) F = FreshBarOneFrame(Song, F);
   }
   return R;
 }
@@ -225,7 +227,7 @@ void TRun::ChoosePopupItem(const QAction* Item, const std::function<void()>& Cli
   bool EditsNothing = At.NoSong;
   if (Kind == SetBarOne && !At.NoSong) {
     if (!Form->UserHasDefinedTheBar1) {
-      Bar1At = Snapped;
+      Bar1At = FreshBarOneFrame(Song, Snapped);
     } else {
       const int32_t P = Snapped <= StartSnapFrames(Song.SampRate) ? 0 : Snapped;
       int32_t I = 0;

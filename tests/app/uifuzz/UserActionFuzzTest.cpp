@@ -224,7 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                                           {2, 52818, 4722},    // Move
                                           {0, 22, 45113},      // Key: keypad +, a tap
                                           {3, 51185, 41779},   // Release
-                                          {6, 29562, 61317}}}  // Button: Set Bar 1
+                                          {6, 29562, 61317}}},  // Button: Set Bar 1
+                             // Set Bar One from the audio popup over the song's first frames,
+                             // bar one not yet set: the grid is laid with bar one at the start.
+                             TShrunkCase{"SetBarOneFromThePopupNearTheStart", 81000047,
+                                         {{1, 11546, 2320},     // Press
+                                          {8, 49035, 25386}}}  // PopupItem: Set Bar One
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
