@@ -423,10 +423,11 @@ bool TRandomBoxes::AskYesNo(const std::string&, const std::string& Caption) {
 using namespace FuzzUi;
 
 bool TWatchedApplication::notify(QObject* Receiver, QEvent* Event) {
-  // The ruler's mouse events are looked at before and after the window handles them: a drop must
-  // land where the pointer was.
+  // The ruler's mouse events, and the end of a gesture whose release went elsewhere, are looked at
+  // before and after the window handles them: a drop must land where the pointer was.
   TRun* R = Current;
   const TRulerEvent Ruler = R ? R->BeforeRulerEvent(Receiver, *Event) : TRulerEvent{};
+  const TRulerEvent Ended = R ? R->BeforeGestureEnd(Receiver, *Event) : TRulerEvent{};
   const bool Done = DeliverGuarded([&] {
     try {
       return QApplication::notify(Receiver, Event);
@@ -441,6 +442,7 @@ bool TWatchedApplication::notify(QObject* Receiver, QEvent* Event) {
     }
   });
   if (Ruler.Watched && Current == R) R->AfterRulerEvent(Ruler);
+  if (Ended.Watched && Current == R) R->AfterGestureEnd(Ended);
   return Done;
 }
 

@@ -373,26 +373,31 @@ void TRun::DoAction(const TUserAction& A) {
 void TRun::ReleaseHeld() {
   if (!PressedOn) return;
   // A barline dropped on the ruler (where it lands is checked as the ruler takes the release).
-  // The bar it ends and the bars after it, which it lays out afresh at the pace of the bars
-  // before it, are held to the ruler's range rather than to the floor: a bar may shrink to an
-  // eighth of its own length, and drops one after another shrink bars below any fixed floor.
-  bool Drop = false;
-  int32_t DropOwnBar = -1;
-  if (PressedOn == Form->PosPB && Form->PosPBTag != 0 && Form->UserHasDefinedTheBar1 && MouseMoveBarIdx >= 1 &&
-      MouseMoveBarIdx < BarInfoAryNumBars && BeatMapStretch) {
-    Drop = true;
-    DropFrom = BarInfoAry[MouseMoveBarIdx - 1].EighthNoteSamp[0];
-    DropOwnBar = MouseMoveBarIdx - 1;
-  }
+  const int32_t DropOwnBar = PressedOn == Form->PosPB ? HeldDropOwnBar() : -1;
   QPointer<QWidget> W = PressedOn;
   const Qt::MouseButton B = PressedButton;
   PressedOn = nullptr;
   PressedButton = Qt::NoButton;
   QTest::mouseRelease(W, B, {}, PressedAt);
-  // A release while a command runs drops nothing; a drop ends with the held bar cleared.
-  if (!Drop || MouseMoveBarIdx != -1) return;
-  if (DropOwnBar >= 0 && DropOwnBar < BarInfoAryNumBars)
-    TouchedBars.emplace(BarInfoAry[DropOwnBar].EighthNoteSamp[0], BarInfoAry[DropOwnBar + 1].EighthNoteSamp[0]);
+  NoteDrop(DropOwnBar);
+}
+
+int32_t TRun::HeldDropOwnBar() const {
+  if (!Form || Form->PosPBTag == 0 || !Form->UserHasDefinedTheBar1 || !BeatMapStretch || MouseMoveBarIdx < 1 ||
+      MouseMoveBarIdx >= BarInfoAryNumBars)
+    return -1;
+  return MouseMoveBarIdx - 1;
+}
+
+// The bar the drop ends and the bars after it, which it lays out afresh at the pace of the bars
+// before it, are held to the ruler's range rather than to the floor: a bar may shrink to an
+// eighth of its own length, and drops one after another shrink bars below any fixed floor.
+void TRun::NoteDrop(int32_t OwnBar) {
+  // A release while a command runs drops nothing; a drop ends with the held bar cleared. The
+  // dropped barline ends OwnBar, whose start stays where it was.
+  if (OwnBar < 0 || MouseMoveBarIdx != -1 || OwnBar >= BarInfoAryNumBars) return;
+  DropFrom = BarInfoAry[OwnBar].EighthNoteSamp[0];
+  TouchedBars.emplace(DropFrom, BarInfoAry[OwnBar + 1].EighthNoteSamp[0]);
   DropLaidOut = true;
 }
 

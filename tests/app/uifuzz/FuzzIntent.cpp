@@ -27,6 +27,7 @@
 #include "harmony/BackgroundAnalyzer.h"
 #include "harmony/ChordNames.h"
 #include "harmony/FilterBank.h"
+#include "platform/ui/GestureEnd.h"
 #include "support/ByteFile.h"
 #include "timeline/BarTable.h"
 #include "timeline/BeatMapStretch.h"
@@ -184,6 +185,23 @@ void TRun::AfterRulerEvent(const TRulerEvent& E) {
     Fault(std::string(E.Bar1Drop ? "a barline dropped as bar one put bar one at frame " : "a barline dropped on the ruler went to frame ") +
           std::to_string(Landed) + ", not to frame " + Frames(E.Expected) + " where the pointer was (barline " +
           std::to_string(BarIdx) + ")");
+}
+
+TRulerEvent TRun::BeforeGestureEnd(const QObject* Receiver, const QEvent& E) {
+  if (E.type() != QEvent::MetaCall || !Form || Form->PosPBTag == 0 || !dynamic_cast<const Platform::TGestureEndWatch*>(Receiver))
+    return {};
+  // The end acts as a release of the held button in the ruler would.
+  const QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  TRulerEvent R = BeforeRulerEvent(Form->PosPB, Up);
+  R.DropOwnBar = HeldDropOwnBar();
+  return R;
+}
+
+void TRun::AfterGestureEnd(const TRulerEvent& E) {
+  // A call that found the mouse back in the window (a press meanwhile) ended nothing.
+  if (!Form || Form->PosPBTag != 0) return;
+  AfterRulerEvent(E);
+  NoteDrop(E.DropOwnBar);
 }
 
 // ---- The popup acts on the frame it opened on

@@ -158,6 +158,7 @@ struct TRulerEvent {
   std::vector<int32_t> Expected; // ... at one of these frames
   std::string WhyNoDrop;         // or, when no drop is expected, why
   int32_t BarIdx = -1;           // the barline held as the release came
+  int32_t DropOwnBar = -1;       // the bar the drop ends, once bar one is set (a gesture's end)
   bool Orphan = false;
   bool Refused = false;          // a press the window does not take
 };
@@ -319,6 +320,11 @@ struct TRun {
   void RightClick(QWidget* W, QPoint At);
   void DoAction(const TUserAction& A);
   void ReleaseHeld();
+  // The bar a drop of the barline the ruler holds would end, once bar one is set (a first drop
+  // lays the grid afresh); -1 when none is held.
+  int32_t HeldDropOwnBar() const;
+  // After a drop ended the bar OwnBar: the bars it laid out afresh are held to the ruler's range.
+  void NoteDrop(int32_t OwnBar);
   QMenu* OpenFromMenuBar(QMenu* Menu);
   void ChooseFromMenuBar(uint16_t Which, uint16_t Item);
   void ChooseFromPopup(QMenu& Menu, uint16_t Item);
@@ -348,6 +354,10 @@ struct TRun {
   // ---- Intent (FuzzIntent.cpp)
   TRulerEvent BeforeRulerEvent(const QObject* Receiver, const QEvent& E);
   void AfterRulerEvent(const TRulerEvent& E);
+  // The queued end of the audio panel's gestures, when another window took the release: a held
+  // barline is dropped as the release would drop it, and held to the same checks.
+  TRulerEvent BeforeGestureEnd(const QObject* Receiver, const QEvent& E);
+  void AfterGestureEnd(const TRulerEvent& E);
   void PopupOpened();
   // Whether playback has paged the view since the audio popup opened.
   bool ViewMovedUnderThePopup() const;

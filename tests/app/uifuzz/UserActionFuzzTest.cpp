@@ -229,7 +229,16 @@ INSTANTIATE_TEST_SUITE_P(Found, ShrunkSequence,
                              // bar one not yet set: the grid is laid with bar one at the start.
                              TShrunkCase{"SetBarOneFromThePopupNearTheStart", 81000047,
                                          {{1, 11546, 2320},     // Press
-                                          {8, 49035, 25386}}}  // PopupItem: Set Bar One
+                                          {8, 49035, 25386}}},  // PopupItem: Set Bar One
+                             // Barlines held while the audio popup took the mouse: the popup
+                             // ends each drag as its release would, dropping the barline, and
+                             // the bars the drop laid out were held to the floor of the layout.
+                             TShrunkCase{"DropsMadeAsTheAudioPopupTookTheMouse", 72000076,
+                                         {{0, 34905, 9330},     // Key
+                                          {0, 19000, 53167},    // Key
+                                          {17, 27064, 14628},   // HeldElsewhere: a barline, the popup
+                                          {0, 49297, 23114},    // Key
+                                          {17, 9823, 10695}}}  // HeldElsewhere: a barline, the popup
                              ),
                          [](const testing::TestParamInfo<TShrunkCase>& I) { return std::string(I.param.Name); });
 
