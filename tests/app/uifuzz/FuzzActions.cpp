@@ -346,8 +346,12 @@ void TRun::DoAction(const TUserAction& A) {
       break;
     case Typing: {
       QWidget* To = Reachable(Form->InplaceEdit) ? static_cast<QWidget*>(Form->InplaceEdit) : Form->CSheetPB;
-      QTest::keyClicks(To, QString::fromUtf8(Texts[A.A % TextCount]));
-      if ((A.B & 1) && To) QTest::keyClick(To, Qt::Key_Return);
+      // Key by key: a key's handler lets steps through, and one of them may close the window,
+      // which the desktop then sends no more keys.
+      const auto Open = [this] { return Form && !Closed(); };
+      for (const QChar C : QString::fromUtf8(Texts[A.A % TextCount]))
+        if (Open()) QTest::keyClicks(To, QString(C));
+      if ((A.B & 1) && Open()) QTest::keyClick(To, Qt::Key_Return);
       break;
     }
     case ScrollClick: {

@@ -202,7 +202,8 @@ void TRun::CheckSentFiles(const std::vector<uint8_t>& M, const std::vector<uint8
       std::string Diff;
       if (Q.NumEighths != Bar.NumEighths) Diff += " eighths";
       if ((Q.IsGBL != 0) != Bar.IsGBL) Diff += " user barline";
-      if (X.CSFlagsAry[B] != Bar.CSFlags) Diff += " flags";
+      if (X.CSFlagsAry[B] != Bar.CSFlags)
+        Diff += " flags (sent " + std::to_string(X.CSFlagsAry[B]) + ", standing " + std::to_string(Bar.CSFlags) + ")";
       for (int E = 0; E < std::clamp(Bar.NumEighths, 0, MaxEighthsPerBar); ++E)
         if (Q.EighthNoteMs[E] != Bar.EighthNoteSamp[E] * 1000.0 / Rate) {
           Diff += " eighth " + std::to_string(E);
