@@ -194,10 +194,14 @@ TRulerEvent TRun::BeforeGestureEnd(const QObject* Receiver, const QEvent& E) {
   const QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   TRulerEvent R = BeforeRulerEvent(Form->PosPB, Up);
   R.DropOwnBar = HeldDropOwnBar();
+  // Under way until it has been looked at: the drop's repaint lets steps through, which must not
+  // take the bars it lays for a layout of the program's own.
+  if (R.Watched) ++StepNesting;
   return R;
 }
 
 void TRun::AfterGestureEnd(const TRulerEvent& E) {
+  --StepNesting;
   // A call that found the mouse back in the window (a press meanwhile) ended nothing.
   if (!Form || Form->PosPBTag != 0) return;
   AfterRulerEvent(E);
