@@ -64,9 +64,9 @@ int32_t DropFrameOf(const TBeatMapStretch& Song, int32_t F, int32_t Min, int32_t
   return BarlineDropSamp(F, Found, Snap, Min, Max);
 }
 
-// Where a grid laid afresh from bar one at frame F puts bar one: within 15 ms of the start, at
-// the start.
-int32_t FreshBarOneFrame(const TBeatMapStretch& Song, int32_t F) { return F <= StartSnapFrames(Song.SampRate) ? 0 : F; }
+// Bar one set within 15 ms of the start goes to the start: a grid laid afresh from it, or a
+// barline Set Bar One moves once bar one is set.
+int32_t BarOneFrame(const TBeatMapStretch& Song, int32_t F) { return F <= StartSnapFrames(Song.SampRate) ? 0 : F; }
 
 std::string Frames(const std::vector<int32_t>& Fs) {
   std::string S;
@@ -120,7 +120,7 @@ TRulerEvent TRun::BeforeRulerEvent(const QObject* Receiver, const QEvent& E) {
     if (Drag.AcceptedInAnotherView)
       R.Expected.push_back(DropFrameOf(Song, FrameUnder(R.Geometry, Drag.Pixel), Drag.MinSamp, Drag.MaxSamp));
     if (R.Bar1Drop)
-      for (int32_t& F : R.Expected) F = FreshBarOneFrame(Song, F);
+      for (int32_t& F : R.Expected) F = BarOneFrame(Song, F);
   }
   return R;
 }
@@ -249,9 +249,9 @@ void TRun::ChoosePopupItem(const QAction* Item, const std::function<void()>& Cli
   bool EditsNothing = At.NoSong;
   if (Kind == SetBarOne && !At.NoSong) {
     if (!Form->UserHasDefinedTheBar1) {
-      Bar1At = FreshBarOneFrame(Song, Snapped);
+      Bar1At = BarOneFrame(Song, Snapped);
     } else {
-      const int32_t P = Snapped <= StartSnapFrames(Song.SampRate) ? 0 : Snapped;
+      const int32_t P = BarOneFrame(Song, Snapped);
       int32_t I = 0;
       if (!NearestBarlineForCommand(BarInfoAry, N, P, I) || I >= N)
         EditsNothing = true;
